@@ -1,0 +1,127 @@
+#include "service/key_value.h"
+
+namespace kestal {
+namespace {
+
+constexpr bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The bytes of a UTF-8 byte-order mark are dropped wherever they stand.
+std::string withoutMarkBytes(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b != 0xEF && b != 0xBB && b != 0xBF)
+            out.push_back(c);
+    }
+    return out;
+}
+
+// First non-empty piece of the line cut at ':' outside quotes, and whether a second one
+// exists. Quotes stay part of the pieces; a doubled quote inside quotes does not close
+// them; the scan stops at a NUL byte like the C-string splitter the format comes from.
+struct FirstPieces {
+    std::string_view first;
+    bool hasSecond = false;
+};
+
+FirstPieces firstPieces(std::string_view line) {
+    FirstPieces result;
+    int count = 0;
+    std::size_t begin = 0;
+    char quoted = 0;
+    auto addPiece = [&](std::size_t end) {
+        if (end == begin)
+            return;
+        if (count == 0)
+            result.first = line.substr(begin, end - begin);
+        ++count;
+    };
+    std::size_t i = 0;
+    for (; i < line.size() && line[i] != '\0' && count < 2; ++i) {
+        const char c = line[i];
+        if (quoted != 0 && c == quoted) {
+            if (i + 1 < line.size() && line[i + 1] == quoted)
+                ++i;
+            else
+                quoted = 0;
+        } else if (quoted == 0 && (c == '\'' || c == '"')) {
+            quoted = c;
+        }
+        if (quoted == 0 && line[i] == ':') {
+            addPiece(i);
+            begin = i + 1;
+        }
+    }
+    if (count < 2) {
+        while (i < line.size() && line[i] != '\0')
+            ++i;
+        addPiece(i);
+    }
+    result.hasSecond = count >= 2;
+    return result;
+}
+
+} // namespace
+
+Lines SplitLines(std::string_view text) {
+    Lines lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        lines.emplace_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+std::optional<std::pair<std::string, std::string>> ParseKeyValueLine(std::string_view raw) {
+    const std::string line = withoutMarkBytes(trimBlanks(raw));
+    const FirstPieces pieces = firstPieces(line);
+    if (!pieces.hasSecond)
+        return std::nullopt;
+    const std::string_view key = trimBlanks(pieces.first);
+    // The value starts one character after the key's length, counted from the line's start.
+    const std::size_t valueStart = key.size() + 1;
+    const std::string_view rest =
+        valueStart < line.size() ? std::string_view(line).substr(valueStart) : std::string_view{};
+    return std::make_pair(std::string(key), std::string(trimBlanks(rest)));
+}
+
+std::string ExtractValue(const Lines& lines, std::string_view key) {
+    std::string result = "-1";
+    for (const std::string& line : lines) {
+        auto pair = ParseKeyValueLine(line);
+        if (pair && pair->first == key)
+            result = std::move(pair->second);
+    }
+    return result;
+}
+
+KeyValueIndex::KeyValueIndex(const Lines& lines) {
+    values_.reserve(lines.size());
+    for (const std::string& line : lines) {
+        if (auto pair = ParseKeyValueLine(line))
+            values_.insert_or_assign(std::move(pair->first), std::move(pair->second));
+    }
+}
+
+std::string KeyValueIndex::value(std::string_view key) const {
+    const auto it = values_.find(key);
+    return it == values_.end() ? std::string("-1") : it->second;
+}
+
+} // namespace kestal

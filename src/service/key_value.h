@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace kestal {
+
+// An answer of the call-back or version service, one text line per element.
+using Lines = std::vector<std::string>;
+
+// Splits a body into lines at CR LF, LF or CR. A final line break adds no empty line.
+Lines SplitLines(std::string_view text);
+
+// The key and value that one answer line holds, or nothing when the line holds no pair.
+std::optional<std::pair<std::string, std::string>> ParseKeyValueLine(std::string_view line);
+
+// Value of `key` in the answer, "-1" when no line holds it; the last matching line wins.
+std::string ExtractValue(const Lines& lines, std::string_view key);
+
+// Reads an answer once and then answers each key in constant time, with exactly the
+// results of ExtractValue. For answers with many keys (the topic list).
+class KeyValueIndex {
+public:
+    explicit KeyValueIndex(const Lines& lines);
+    std::string value(std::string_view key) const;
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> values_;
+};
+
+} // namespace kestal
