@@ -1,1 +1,37 @@
-int main() { return 0; }
+#include "app/form1.h"
+#include "app/version_info.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+namespace {
+
+const char* const EnvironmentHelp =
+    "Environment:\n"
+    "  KESTAL_ACCOUNT_URL   replaces the URL of the account service\n"
+    "  KESTAL_CALLBACK_URL  replaces the URL of the call-back service\n"
+    "  KESTAL_VERSION_URL   replaces the URL of the version service\n"
+    "  KESTAL_CA_FILE       PEM bundle used to verify HTTPS instead of the system's\n"
+    "  KESTAL_KEY_SUFFIX    replaces the key suffix of the request password\n"
+    "  XDG_CONFIG_HOME, HOME  locate the settings folder\n";
+
+void parseCommandLine(const QApplication& app) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Client of the Orvane call-back service.\n\n") +
+                                     QString::fromLatin1(EnvironmentHelp));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.process(app);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication::setApplicationName(QStringLiteral("Application Kestal Orvane"));
+    QApplication::setApplicationVersion(FileVersionText());
+    QApplication app(argc, argv);
+    parseCommandLine(app);
+    new TForm1();
+    Form1->show();
+    return QApplication::exec();
+}

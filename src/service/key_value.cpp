@@ -3,7 +3,9 @@
 namespace kestal {
 namespace {
 
-constexpr bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+constexpr bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
 
 std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && isBlank(s.front()))

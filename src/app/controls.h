@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QWidget>
+#include <functional>
+
+// The window's controls behave like the component library the layout was designed with:
+// every control has a tag, takes its own mouse events (a press on a control never reaches
+// the window behind it), fires its click on a left-button release inside it, before its
+// mouse-up handler, and reports pointer enter and leave.
+
+struct MouseEvent {
+    QObject* Sender;
+    Qt::MouseButton Button;
+    Qt::KeyboardModifiers Shift;
+    int X;
+    int Y;
+};
+
+struct ControlEvents {
+    std::function<void(const MouseEvent&)> OnMouseDown;
+    std::function<void(const MouseEvent&)> OnMouseUp;
+    std::function<void(QObject*)> OnClick;
+    std::function<void(QObject*)> OnDblClick;
+    std::function<void(QObject*)> OnMouseEnter;
+    std::function<void(QObject*)> OnMouseLeave;
+    int Tag = 0;
+};
+
+// Shared mouse handling of the graphic controls.
+class ControlEventDispatch {
+public:
+    static void press(QWidget* control, ControlEvents& events, QMouseEvent* event);
+    static void release(QWidget* control, ControlEvents& events, QMouseEvent* event);
+    static void doubleClick(QWidget* control, ControlEvents& events, QMouseEvent* event);
+};
+
+// An image control: shows a picture at its natural size, stretched to the control, or
+// clipped to it.
+class TImage : public QWidget, public ControlEvents {
+    Q_OBJECT
+public:
+    explicit TImage(QWidget* parent);
+    void setPicture(const QPixmap& picture);
+    const QPixmap& picture() const { return picture_; }
+    bool Stretch = false;
+    bool AutoSize = false;
+    bool Smooth = false;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QPixmap picture_;
+};
+
+// A label: transparent unless given a background colour; sized to its text unless fixed.
+class TLabel : public QLabel, public ControlEvents {
+    Q_OBJECT
+public:
+    explicit TLabel(QWidget* parent);
+    void setCaption(const QString& caption);
+    void setFontColor(const QColor& color);
+    QColor fontColor() const;
+    void setBackgroundColor(const QColor& color); // invalid colour: no background
+    bool AutoSize = true;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+};
+
+// A filled rectangle with an optional 1-pixel outline.
+class TShape : public QWidget, public ControlEvents {
+    Q_OBJECT
+public:
+    explicit TShape(QWidget* parent);
+    QColor BrushColor = Qt::white;
+    QColor PenColor = Qt::black; // invalid colour: no outline
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// A single-line edit field without border. OnKeyPress sees each typed character (Enter is
+// character 13) and passes it on unchanged.
+class TEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TEdit(QWidget* parent);
+    std::function<void(QObject*)> OnChange;
+    std::function<void(QObject*, char16_t&)> OnKeyPress;
+    void setFontColor(const QColor& color);
+    QColor fontColor() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};

@@ -1,0 +1,225 @@
+// Creation of the window, its first show, its fade-in and fade-out, dragging and quitting.
+#include "app/form1.h"
+
+#include "app/version_info.h"
+#include "service/config_dir.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+constexpr int FadeStep = 24;
+constexpr int IdentifierWidth = 16;
+} // namespace
+
+// The pictures live in a static library; their resource must be registered explicitly.
+static void initPictures() {
+    Q_INIT_RESOURCE(assets);
+}
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    Form1 = this;
+    initPictures();
+    CreateLayout();
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+// Only the window's own background changes; the fields keep their white base.
+void TForm1::setWindowColor(const QColor& color) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, color);
+    setPalette(p);
+}
+
+void TForm1::setAlphaBlendValue(int value) {
+    alphaBlendValue_ = value;
+    setWindowOpacity(value / 255.0);
+}
+
+QString TForm1::OSVersion() const {
+#if defined(Q_OS_MACOS)
+    return QStringLiteral("MacOSX");
+#elif defined(Q_OS_WIN)
+    return QStringLiteral("Windows");
+#else
+    return QStringLiteral("Linux");
+#endif
+}
+
+void TForm1::FormCreate() {
+    AppVersion = BuiltAppVersion();
+    LblVersion->setCaption(QStringLiteral("v. ") + FileVersionText());
+    ConfigDir = QString::fromLocal8Bit(kestal::ConfigDirectory().c_str());
+    ConfigDirUtf8 = ConfigDir;
+    OSName = OSVersion();
+    VersionLabel->setCaption(VersionCaption(AppVersion));
+    if (OSName == QLatin1String("MacOSX")) {
+        Shape1->hide();
+        Shape2->hide();
+    }
+    imgNonMerciButton->hide();
+    imgRappelezMoiButton->hide();
+    resize(400, 300);
+    setFixedSize(400, 300);
+    LoaderAnim->move(167, 150);
+    LoaderPicture = std::make_unique<QPixmap>();
+    LoaderFrame = 0;
+    BackgroundPicture = std::make_unique<QPixmap>(ImageList1->GetBitmap(0));
+    BGImage->setPicture(*BackgroundPicture);
+    BGImage->resize(width(), height());
+    *BackgroundPicture = QPixmap();
+    setWindowColor(Qt::black);
+    kestal::MakeDirectories(ConfigDir.toStdString());
+    IniPropStorage1.IniFileName = ConfigDir + QStringLiteral("config");
+    IniPropStorage1.IniSection = QStringLiteral("Config");
+    IniPropStorage1.Restore();
+    RecetteMode = IniPropStorage1.ReadString("recette", "") == QLatin1String("1");
+    UseProxy = IniPropStorage1.ReadString("proxy", "") == QLatin1String("1");
+    if (IniPropStorage1.ReadString("ID", "").isEmpty()) {
+        ShowLogin(true);
+        return;
+    }
+    UserID = IniPropStorage1.ReadString("ID", "");
+    while (UserID.size() < IdentifierWidth)
+        UserID.prepend(' ');
+    ShowLogin(false);
+    ChangeUser->show();
+    Label2->setCaption(QStringLiteral("Bonjour ") + IniPropStorage1.ReadString("Name", ""));
+    StartDelayedTimer->start();
+}
+
+void TForm1::FormShow() {
+    if (OSName == QLatin1String("MacOSX")) {
+        Shape1->hide();
+        Shape2->hide();
+    } else {
+        // Sit the borderless fields inside their white frames.
+        for (TEdit* edit : {Edit1, Edit2})
+            edit->setGeometry(edit->x(), edit->y() + 5, edit->width(), edit->height() - 5);
+    }
+    if (Visible(Edit1))
+        Edit1->setFocus();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (!centred_) {
+        centred_ = true;
+        CenterOnDesktop();
+    }
+    FormShow();
+}
+
+void TForm1::CenterOnDesktop() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect desktop = screen->virtualGeometry();
+    move(desktop.x() + (desktop.width() - width()) / 2,
+         desktop.y() + (desktop.height() - height()) / 2);
+}
+
+void TForm1::FadeInTimerTimer() {
+    if (AlphaBlendValue() < 240) {
+        setAlphaBlendValue(AlphaBlendValue() + FadeStep);
+    } else {
+        setAlphaBlendValue(255);
+        FadeInTimer->stop();
+    }
+}
+
+void TForm1::FadeOutTimerTimer() {
+    if (AlphaBlendValue() > FadeStep) {
+        setAlphaBlendValue(AlphaBlendValue() - FadeStep);
+    } else {
+        FadeOutTimer->stop();
+        setAlphaBlendValue(0);
+        close();
+    }
+}
+
+// Enabling a running timer must not restart it, or repeated clicks would stretch the fade.
+void TForm1::CloseImageClick() {
+    if (!FadeOutTimer->isActive())
+        FadeOutTimer->start();
+}
+
+void TForm1::ButtonQuitClick() {
+    CloseImageClick();
+}
+
+void TForm1::FormMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+    if (!FormMovingTimer->isActive())
+        FormMovingTimer->start();
+    Dragging = true;
+    DragOffsetX = X;
+    DragOffsetY = Y;
+}
+
+void TForm1::FormMouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    Dragging = false;
+    FormMovingTimer->stop();
+}
+
+// The window follows the pointer by polling its screen position while a button is held.
+void TForm1::FormMovingTimerTimer() {
+    if (!Dragging)
+        return;
+    move(QCursor::pos().x() - DragOffsetX, y());
+    move(x(), QCursor::pos().y() - DragOffsetY);
+}
+
+void TForm1::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    FormMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
+}
+
+void TForm1::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    FormMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
+}
+
+void TForm1::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+    FormDblClick();
+}
+
+// Presses and releases on these labels move the window as if they were on its background.
+void TForm1::MessageLabelMouseDown(const MouseEvent& e) {
+    FormMouseDown(this, e.Button, e.Shift, e.X + MessageLabel->x(), e.Y + MessageLabel->y());
+}
+void TForm1::MessageLabelMouseUp(const MouseEvent& e) {
+    FormMouseUp(this, e.Button, e.Shift, e.X + MessageLabel->x(), e.Y + MessageLabel->y());
+}
+void TForm1::HelpLabelMouseDown(const MouseEvent& e) {
+    FormMouseDown(this, e.Button, e.Shift, e.X + HelpLabel->x(), e.Y + HelpLabel->y());
+}
+void TForm1::HelpLabelMouseUp(const MouseEvent& e) {
+    FormMouseUp(this, e.Button, e.Shift, e.X + HelpLabel->x(), e.Y + HelpLabel->y());
+}
+void TForm1::Label2MouseDown(const MouseEvent& e) {
+    FormMouseDown(this, e.Button, e.Shift, e.X + Label2->x(), e.Y + Label2->y());
+}
+void TForm1::Label2MouseUp(const MouseEvent& e) {
+    FormMouseUp(this, e.Button, e.Shift, e.X + Label2->x(), e.Y + Label2->y());
+}
+
+void TForm1::BGImageDblClick() {
+    VersionLabel->setVisible(!Visible(VersionLabel));
+}
+
+void TForm1::Button1Click() {
+    QMessageBox::information(this, QStringLiteral("Application Kestal Orvane"), Salt);
+}

@@ -1,0 +1,201 @@
+#pragma once
+
+#include "app/competence_item.h"
+#include "app/controls.h"
+#include "app/image_list.h"
+#include "app/ini_prop_storage.h"
+
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVector>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QPlainTextEdit;
+class QPushButton;
+class TCallThread;
+
+// The one window of the program. Its screens are sets of its controls; its member
+// functions are defined in the file of the screen they belong to.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // --- Controls, in paint order (later ones above earlier ones) ---
+    TImage* BGImage;
+    TLabel* Label1;
+    TLabel* Label4;
+    TLabel* Label3;
+    TShape* Shape1;
+    TShape* Shape2;
+    TLabel* MessageLabel;
+    TLabel* HelpLabel;
+    TLabel* ThreadActionLabel;
+    TLabel* Label2;
+    TLabel* VersionLabel;
+    TLabel* MDPOubli;
+    TLabel* CompChooseLabel;
+    TImage* LoaderAnim;
+    TLabel* LblVersion;
+    TImage* BackComp;
+    TImage* ChangeUser;
+    TImage* imgQuitterButton;
+    TImage* imgNonMerciButton;
+    TImage* imgRappelezMoiButton;
+    TImage* imgValiderLoginButton;
+    TImage* imgValiderForgetPasswordButton;
+    TImage* imgReessayerButton;
+    TLabel* Label5;
+    TImage* imgReturnLoginButton;
+    // Native controls lie above every image, label and shape.
+    TEdit* Edit1;
+    TEdit* Edit2;
+    QPlainTextEdit* Memo1;
+    QPlainTextEdit* ReturnStrings;
+    QPushButton* GetSALTButton;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QPushButton* UpdateCheckButton;
+
+    // --- Components without a visible form ---
+    QTimer* FadeInTimer;
+    QTimer* FadeOutTimer;
+    QTimer* FormMovingTimer;
+    QTimer* StartDelayedTimer;
+    QTimer* LoadingAnimTimer;
+    QTimer* ThreadTimeOut;
+    TIniPropStorage IniPropStorage1;
+    std::unique_ptr<TImageList> ImageList1;
+    std::unique_ptr<TImageList> ImageList2;
+    std::unique_ptr<TImageList> ImageListLoader;
+
+    // --- Window state shared by the window, its handlers and the worker ---
+    TCallThread* CallThread = nullptr;
+    bool UseProxy = false;
+    QString JSONRoot; // the latest account service answer, as received
+    bool Dragging = false;
+    std::int32_t DragOffsetX = 0;
+    std::int32_t DragOffsetY = 0;
+    std::int32_t LoaderFrame = 0;
+    std::unique_ptr<QPixmap> BackgroundPicture;
+    std::unique_ptr<QPixmap> LoaderPicture;
+    QString OSName;
+    QString ConfigDir;
+    QString ConfigDirUtf8;
+    bool RecetteMode = false;
+    QString UserID;
+    QString Salt;
+    QString PhoneNumber;
+    QString MessageText;
+    QString ActionText;
+    std::int32_t RequestStartTime = 0;
+    QString RetryAction;
+    QString AppVersion;
+    QVector<TCompetenceItem> Competences;
+    QString ParsedTitle;
+    QString ParsedCode;
+    std::int32_t ParsedLevel = 0;
+    std::array<std::int32_t, 11> LevelGroups{};
+    std::array<std::int32_t, 11> MenuPath{};
+    QString SelectedCompetence;
+    QString MenuTitle;
+
+    void setWindowColor(const QColor& color);
+    int AlphaBlendValue() const { return alphaBlendValue_; }
+    void setAlphaBlendValue(int value);
+
+    // --- Life of the window ---
+    void FormCreate();
+    void FormShow();
+    QString OSVersion() const;
+    void FadeInTimerTimer();
+    void FadeOutTimerTimer();
+    void FormMovingTimerTimer();
+    void FormDblClick() {}
+    void FormMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                       int Y);
+    void FormMouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                     int Y);
+    void MessageLabelMouseDown(const MouseEvent& e);
+    void MessageLabelMouseUp(const MouseEvent& e);
+    void HelpLabelMouseDown(const MouseEvent& e);
+    void HelpLabelMouseUp(const MouseEvent& e);
+    void Label2MouseDown(const MouseEvent& e);
+    void Label2MouseUp(const MouseEvent& e);
+    void MessageLabelClick() {}
+    void CloseImageClick();
+    void ButtonQuitClick();
+    void BGImageDblClick();
+    void Button1Click();
+    void ShowLogin(bool Visible);
+    void imgQuitterButtonMouseDown(const MouseEvent& e);
+    void imgQuitterButtonMouseUp(const MouseEvent& e);
+
+    // Whether a control is set visible, whatever the window's own state.
+    static bool Visible(const QWidget* control) { return !control->isHidden(); }
+    // The settings file, for the transport and the tests.
+    QString SettingsFile() const { return IniPropStorage1.IniFileName; }
+
+    // --- Screens ---
+    void StartDelayedTimerTimer();
+    void LoadingAnimTimerTimer();
+    void ThreadTimeOutTimer();
+    void ThreadTimeOutStartTimer();
+    void LoginECButtonClick();
+    void Edit1Change();
+    void Edit1KeyPress(char16_t& Key);
+    void Edit2KeyPress(char16_t& Key);
+    void ChangeUserClick();
+    void MDPOubliClick();
+    void ForgetPasswordButtonClick();
+    void ReturnLoginButtonClick();
+    void RetryButtonClick();
+    void YESButtonClick();
+    void NOButtonClick();
+    void CallEligibilite();
+    void CallDring();
+    void Button2Click();
+    void Button3Click();
+    void GetSALTButtonClick();
+    void UpdateCheckButtonClick();
+    void OnCompetenceClick(QObject* Sender);
+    void OnCompetenceEnter(QObject* Sender);
+    void OnCompetenceLeave(QObject* Sender);
+    void animateIcons();
+    void BuildCompetenceMenu();
+    void UpdateCheck();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void CreateLayout();
+    void CreateScreenControls();
+    void CreateImageButtons();
+    void CreateNativeControls();
+    void CreateComponents();
+    void BindEvents();
+    TLabel* NewLabel(const QRect& geometry, const QString& caption, const QFont& font,
+                     const QColor& color, bool fixedSize);
+    TImage* NewImage(const QRect& geometry);
+    TImage* NewImageButton(const QPoint& place, const QString& picture);
+    QPushButton* NewButton(const QRect& geometry, const QString& caption);
+    void CenterOnDesktop();
+
+    int alphaBlendValue_ = 0;
+    bool centred_ = false;
+};
+
+// The window, set before its creation handler runs; handlers and the worker reach it here.
+extern TForm1* Form1;

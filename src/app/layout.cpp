@@ -1,0 +1,202 @@
+// The window's controls as the layout places them: kind, geometry, text, font, colour,
+// initial visibility, cursor and tooltip. Window creation then adjusts a few of them.
+#include "app/fonts.h"
+#include "app/form1.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+const QColor Black(0x00, 0x00, 0x00);
+const QColor White(0xFF, 0xFF, 0xFF);
+
+QStringList loaderFrames() {
+    QStringList frames;
+    for (int k = 0; k < 12; ++k)
+        frames << QStringLiteral(":/pictures/loader_%1.png").arg(k, 2, 10, QLatin1Char('0'));
+    return frames;
+}
+
+} // namespace
+
+void TForm1::CreateLayout() {
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("Application Kestal Orvane"));
+    setWindowIcon(QPixmap(QStringLiteral(":/pictures/window_icon.png")));
+    setFont(PixelFont(Face::Tahoma, 13));
+    setWindowColor(QColor(0x51, 0x5E, 0x53));
+    setAutoFillBackground(true);
+    resize(481, 618);
+    setAlphaBlendValue(0);
+    CreateComponents();
+    CreateScreenControls();
+    CreateImageButtons();
+    CreateNativeControls();
+    BindEvents();
+}
+
+void TForm1::CreateComponents() {
+    auto timer = [this](int interval, bool running) {
+        auto* t = new QTimer(this);
+        t->setInterval(interval);
+        t->setTimerType(Qt::PreciseTimer);
+        if (running)
+            t->start();
+        return t;
+    };
+    FadeInTimer = timer(20, true);
+    FadeOutTimer = timer(20, false);
+    FormMovingTimer = timer(1, false);
+    StartDelayedTimer = timer(1500, false);
+    LoadingAnimTimer = timer(100, true);
+    ThreadTimeOut = timer(20000, false);
+    IniPropStorage1.IniFileName = QStringLiteral("cfg");
+    IniPropStorage1.IniSection = QStringLiteral("Config");
+    ImageList1 = std::make_unique<TImageList>(
+        QSize(400, 300), QStringList{QStringLiteral(":/pictures/background.png")});
+    ImageList2 = std::make_unique<TImageList>(
+        QSize(32, 32), QStringList{QStringLiteral(":/pictures/cross_red.png"),
+                                   QStringLiteral(":/pictures/cross_dark.png")});
+    ImageListLoader = std::make_unique<TImageList>(QSize(126, 22), loaderFrames());
+}
+
+void TForm1::CreateScreenControls() {
+    BGImage = NewImage({0, 0, 481, 618});
+    BGImage->Stretch = true;
+    BGImage->Smooth = true;
+    Label1 = NewLabel({352, 264, 37, 16}, "Label1", PixelFont(Face::Tahoma, 13), White, false);
+    Label1->hide();
+    Label4 =
+        NewLabel({66, 183, 78, 14}, "Mot de passe :", PixelFont(Face::Tahoma, 12), Black, false);
+    Label3 = NewLabel({108, 148, 40, 14}, "E-Mail :", PixelFont(Face::Tahoma, 12), Black, false);
+    Shape1 = new TShape(this);
+    Shape1->setGeometry(150, 144, 196, 27);
+    Shape2 = new TShape(this);
+    Shape2->setGeometry(150, 179, 196, 27);
+    MessageLabel =
+        NewLabel({48, 125, 360, 102}, "MessageLabel", PixelFont(Face::Tahoma, 13), Black, true);
+    MessageLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    MessageLabel->setWordWrap(true);
+    MessageLabel->setCursor(Qt::ArrowCursor);
+    MessageLabel->hide();
+    HelpLabel = NewLabel({72, 96, 304, 48},
+                         "Veuillez vous connecter avec les identifiants de votre espace client "
+                         "Orvaneweb",
+                         PixelFont(Face::Tahoma, 12), Black, true);
+    HelpLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    HelpLabel->setWordWrap(true);
+    ThreadActionLabel = NewLabel({168, 74, 106, 16}, "ThreadActionLabel",
+                                 PixelFont(Face::Tahoma, 13), Black, false);
+    ThreadActionLabel->hide();
+    Label2 = NewLabel({80, 56, 280, 24}, "Bonjour", PixelFont(Face::SystemDefault, 16, true),
+                      QColor(0xC7, 0x00, 0x00), true);
+    Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    VersionLabel = NewLabel({5, 280, 42, 16}, "Version", PixelFont(Face::Tahoma, 13),
+                            QColor(0x52, 0x52, 0x52), false);
+    VersionLabel->hide();
+    MDPOubli = NewLabel({168, 248, 125, 16}, "Mot de passe oublié ?",
+                        PixelFont(Face::Tahoma, 13, false, true), Black, false);
+    MDPOubli->setCursor(Qt::PointingHandCursor);
+    CompChooseLabel = NewLabel({112, 96, 274, 16}, "Que concerne votre demande ?",
+                               PixelFont(Face::Tahoma, 13), QColor(0x80, 0x80, 0x80), true);
+    CompChooseLabel->hide();
+    LoaderAnim = NewImage({31, 176, 126, 22});
+    LoaderAnim->AutoSize = true;
+    LoaderAnim->hide();
+    LblVersion = NewLabel({300, 282, 94, 16}, "LblVersion", PixelFont(Face::Tahoma, 12),
+                          QColor(0x4C, 0x4C, 0x4C), true);
+    LblVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    BackComp = NewImage({80, 96, 25, 17});
+    BackComp->Stretch = true;
+    BackComp->Tag = -1;
+    BackComp->setCursor(Qt::PointingHandCursor);
+    BackComp->setPicture(QPixmap(QStringLiteral(":/pictures/back_arrow.png")));
+    BackComp->hide();
+    ChangeUser = NewImage({350, 44, 41, 40});
+    ChangeUser->AutoSize = true;
+    ChangeUser->setCursor(Qt::PointingHandCursor);
+    ChangeUser->setToolTip(QStringLiteral("Se déconnecter"));
+    ChangeUser->setPicture(QPixmap(QStringLiteral(":/pictures/change_user.png")));
+    ChangeUser->hide();
+}
+
+void TForm1::CreateImageButtons() {
+    imgQuitterButton = NewImageButton({170, 232}, "btn_quitter.png");
+    imgNonMerciButton = NewImageButton({80, 232}, "btn_non_merci.png");
+    imgRappelezMoiButton = NewImageButton({232, 232}, "btn_rappelez_moi.png");
+    imgValiderLoginButton = NewImageButton({176, 216}, "btn_valider.png");
+    imgValiderForgetPasswordButton = NewImageButton({176, 191}, "btn_valider.png");
+    imgReessayerButton = NewImageButton({161, 224}, "btn_reessayer.png");
+    Label5 = NewLabel({382, -2, 12, 28}, "x", PixelFont(Face::Arial, 24), White, false);
+    Label5->setCursor(Qt::PointingHandCursor);
+    Label5->setToolTip(QStringLiteral("Quitter"));
+    imgReturnLoginButton = NewImageButton({176, 223}, "btn_retour.png");
+}
+
+void TForm1::CreateNativeControls() {
+    auto edit = [this](const QRect& geometry) {
+        auto* e = new TEdit(this);
+        e->setGeometry(geometry);
+        e->setFont(PixelFont(Face::Tahoma, 13));
+        e->setFontColor(Black);
+        return e;
+    };
+    Edit1 = edit({155, 144, 184, 24});
+    Edit2 = edit({155, 179, 184, 24});
+    Edit2->setEchoMode(QLineEdit::Password);
+    auto memo = [this](const QRect& geometry, const QString& text) {
+        auto* m = new QPlainTextEdit(text, this);
+        m->setGeometry(geometry);
+        m->setLineWrapMode(QPlainTextEdit::NoWrap);
+        m->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        return m;
+    };
+    Memo1 = memo({13, 312, 303, 66}, "Memo1");
+    ReturnStrings = memo({16, 384, 299, 106}, "Memo2");
+    GetSALTButton = NewButton({352, 328, 71, 21}, "SALT");
+    Button1 = NewButton({416, 272, 42, 17}, "DSalt");
+    Button2 = NewButton({352, 232, 56, 19}, "Eligibilite");
+    Button3 = NewButton({352, 296, 56, 23}, "Button3");
+    UpdateCheckButton = NewButton({352, 207, 96, 18}, "CheckVersion");
+    // Tab order as laid out: the two text boxes, SALT, DSalt, the fields, the other buttons.
+    QWidget* order[] = {Memo1, ReturnStrings, GetSALTButton, Button1,          Edit1,
+                        Edit2, Button2,       Button3,       UpdateCheckButton};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+TLabel* TForm1::NewLabel(const QRect& geometry, const QString& caption, const QFont& font,
+                         const QColor& color, bool fixedSize) {
+    auto* label = new TLabel(this);
+    label->AutoSize = !fixedSize;
+    label->setFont(font);
+    label->setFontColor(color);
+    label->setGeometry(geometry);
+    label->setCaption(caption);
+    return label;
+}
+
+TImage* TForm1::NewImage(const QRect& geometry) {
+    auto* image = new TImage(this);
+    image->setGeometry(geometry);
+    return image;
+}
+
+// Image buttons are sized to their picture, show the hand cursor and start hidden.
+TImage* TForm1::NewImageButton(const QPoint& place, const QString& picture) {
+    auto* button = new TImage(this);
+    button->AutoSize = true;
+    button->move(place);
+    button->setPicture(QPixmap(QStringLiteral(":/pictures/") + picture));
+    button->setCursor(Qt::PointingHandCursor);
+    button->hide();
+    return button;
+}
+
+QPushButton* TForm1::NewButton(const QRect& geometry, const QString& caption) {
+    auto* button = new QPushButton(caption, this);
+    button->setGeometry(geometry);
+    button->hide();
+    return button;
+}

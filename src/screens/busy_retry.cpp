@@ -1,0 +1,24 @@
+// The busy indicator and the retry button.
+#include "app/form1.h"
+
+void TForm1::LoadingAnimTimerTimer() {
+    LoaderFrame = LoaderFrame + 1 > 11 ? 0 : LoaderFrame + 1;
+    *LoaderPicture = ImageListLoader->GetBitmap(LoaderFrame);
+    LoaderAnim->setPicture(*LoaderPicture);
+}
+
+// ThreadTimeOut is never armed: every request has its own time-out and message.
+void TForm1::ThreadTimeOutStartTimer() {
+    MessageLabel->hide();
+    LoaderAnim->show();
+}
+
+void TForm1::ThreadTimeOutTimer() {
+    ThreadTimeOut->stop();
+    LoaderAnim->hide();
+    MessageLabel->setCaption(
+        QStringLiteral("Un problème est survenu. Le délai de réponse est dépassé."));
+    MessageLabel->show();
+}
+
+void TForm1::RetryButtonClick() {}

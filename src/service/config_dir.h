@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace kestal {
+
+inline constexpr const char* ApplicationTitle = "Application Kestal Orvane";
+
+// The per-user configuration directory, always ending with "/":
+// $XDG_CONFIG_HOME/ when set and not empty, otherwise $HOME/.config/ (a relative
+// .config/ when HOME is empty), followed by the application title and "/".
+std::string ConfigDirectory();
+
+// Creates the directory with its missing parents; failures are ignored by the callers.
+bool MakeDirectories(const std::string& path);
+
+} // namespace kestal

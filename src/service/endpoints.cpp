@@ -1,0 +1,35 @@
+#include "service/endpoints.h"
+
+#include "build_config.h"
+
+#include <cstdlib>
+
+namespace kestal {
+namespace {
+
+std::string overridden(const char* variable, std::string builtUrl) {
+    const char* value = std::getenv(variable);
+    return (value && *value) ? std::string(value) : builtUrl;
+}
+
+} // namespace
+
+Endpoints EndpointsFor(bool recetteMode) {
+    const std::string accountHost =
+        recetteMode ? build::AccountHostStaging : build::AccountHostProduction;
+    const std::string callbackHost =
+        recetteMode ? build::CallbackHostStaging : build::CallbackHostProduction;
+    return {
+        overridden("KESTAL_ACCOUNT_URL",
+                   "https://" + accountHost + "/webapp/wcs/stores/controller/json/api/request"),
+        overridden("KESTAL_CALLBACK_URL", "http://" + callbackHost + ":81/button"),
+        overridden("KESTAL_VERSION_URL", "http://" + callbackHost + ":81/CheckDesktopVersion"),
+    };
+}
+
+std::string CertificateAuthorityFile() {
+    const char* value = std::getenv("KESTAL_CA_FILE");
+    return value ? value : "";
+}
+
+} // namespace kestal

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace kestal {
+
+// The URLs of the three services for the environment in force. Built from the build
+// settings' hosts; KESTAL_ACCOUNT_URL, KESTAL_CALLBACK_URL and KESTAL_VERSION_URL each
+// replace one whole URL (the demo run and the end-to-end tests use them).
+struct Endpoints {
+    std::string AccountServiceURL;
+    std::string CallbackServiceURL;
+    std::string VersionServiceURL;
+};
+
+Endpoints EndpointsFor(bool recetteMode);
+
+// KESTAL_CA_FILE: a PEM bundle that replaces the system's authorities for HTTPS.
+std::string CertificateAuthorityFile();
+
+} // namespace kestal

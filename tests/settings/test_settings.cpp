@@ -1,0 +1,232 @@
+// The settings folder, the INI reader and writer, and the endpoint choice.
+#include "service/config_dir.h"
+#include "service/endpoints.h"
+#include "service/ini_file.h"
+
+#include <QtTest>
+#include <sys/stat.h>
+
+namespace {
+
+QString readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void writeAll(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+// Sets or clears an environment variable for the life of the object.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const QByteArray* value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    ~EnvGuard() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void configDirectory_data() {
+        QTest::addColumn<QVariant>("xdg");
+        QTest::addColumn<QVariant>("home");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("xdg without slash")
+            << QVariant("/tmp/cfg") << QVariant("/home/c") << "/tmp/cfg/Application Kestal Orvane/";
+        QTest::newRow("xdg with slash")
+            << QVariant("/tmp/cfg/") << QVariant() << "/tmp/cfg/Application Kestal Orvane/";
+        QTest::newRow("xdg empty uses home") << QVariant("") << QVariant("/Users/client")
+                                             << "/Users/client/.config/Application Kestal Orvane/";
+        QTest::newRow("home with slash") << QVariant() << QVariant("/Users/client/")
+                                         << "/Users/client/.config/Application Kestal Orvane/";
+        QTest::newRow("home empty is relative")
+            << QVariant() << QVariant("") << ".config/Application Kestal Orvane/";
+        QTest::newRow("nothing set is relative")
+            << QVariant() << QVariant() << ".config/Application Kestal Orvane/";
+    }
+    void configDirectory() {
+        QFETCH(QVariant, xdg);
+        QFETCH(QVariant, home);
+        QFETCH(QString, expected);
+        const QByteArray x = xdg.toByteArray(), h = home.toByteArray();
+        EnvGuard g1("XDG_CONFIG_HOME", xdg.isValid() ? &x : nullptr);
+        EnvGuard g2("HOME", home.isValid() ? &h : nullptr);
+        QCOMPARE(QString::fromStdString(kestal::ConfigDirectory()), expected);
+    }
+
+    void readingRules_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << QByteArray("[Config]\nrecette=1\n") << "recette"
+                               << "1";
+        QTest::newRow("spaces around key and value")
+            << QByteArray("[Config]\n  recette  =  1 \n") << "recette"
+            << "1";
+        QTest::newRow("key case") << QByteArray("[Config]\nRECETTE=1\n") << "recette"
+                                  << "1";
+        QTest::newRow("section case") << QByteArray("[config]\nID=42\n") << "ID"
+                                      << "42";
+        QTest::newRow("crlf") << QByteArray("[Config]\r\nID=42\r\nName=M. X\r\n") << "Name"
+                              << "M. X";
+        QTest::newRow("no final newline") << QByteArray("[Config]\nID=42") << "ID"
+                                          << "42";
+        QTest::newRow("value with equals") << QByteArray("[Config]\nproxypass=a=b\n") << "proxypass"
+                                           << "a=b";
+        QTest::newRow("garbage lines skipped")
+            << QByteArray("garbage\n[Config]\n???\n=x\nID=7\n; ID=8\n") << "ID"
+            << "7";
+        QTest::newRow("other section") << QByteArray("[Other]\nID=1\n[Config]\nName=N\n") << "ID"
+                                       << "<default>";
+        QTest::newRow("no section") << QByteArray("ID=1\n") << "ID"
+                                    << "<default>";
+        QTest::newRow("missing key") << QByteArray("[Config]\nName=N\n") << "ID"
+                                     << "<default>";
+        QTest::newRow("empty value") << QByteArray("[Config]\nID=\n") << "ID"
+                                     << "";
+        QTest::newRow("first of duplicates") << QByteArray("[Config]\nID=1\nID=2\n") << "ID"
+                                             << "1";
+    }
+    void readingRules() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config");
+        writeAll(path, file);
+        const kestal::IniFile ini(path.toStdString(), "Config");
+        QCOMPARE(QString::fromStdString(ini.ReadString(key.toStdString(), "<default>")), expected);
+    }
+
+    void missingFileReadsDefault() {
+        QTemporaryDir dir;
+        const kestal::IniFile ini(dir.filePath("config").toStdString(), "Config");
+        QCOMPARE(ini.ReadString("proxyport", "8081"), std::string("8081"));
+    }
+
+    void writeBack_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("new file") << QByteArray() << "ID"
+                                  << "1234"
+                                  << "[Config]\nID=1234\n";
+        QTest::newRow("replace keeps order and other sections")
+            << QByteArray("[Before]\na=1\n[Config]\nrecette = 1\nID=9\nzz=keep\n[After]\nb=2\n")
+            << "ID"
+            << "1234"
+            << "[Before]\na=1\n[Config]\nrecette = 1\nID=1234\nzz=keep\n[After]\nb=2\n";
+        QTest::newRow("add to existing section before the next one")
+            << QByteArray("[Config]\nproxy=1\n\n[After]\nb=2\n") << "Name"
+            << "M. Exemple"
+            << "[Config]\nproxy=1\nName=M. Exemple\n\n[After]\nb=2\n";
+        QTest::newRow("append missing section") << QByteArray("[Other]\nx=1") << "ID"
+                                                << ""
+                                                << "[Other]\nx=1\n[Config]\nID=\n";
+        QTest::newRow("key spelling kept, crlf normalised")
+            << QByteArray("[CONFIG]\r\nid=5\r\n") << "ID"
+            << ""
+            << "[CONFIG]\nid=\n";
+    }
+    void writeBack() {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, after);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config");
+        if (!before.isNull())
+            writeAll(path, before);
+        const kestal::IniFile ini(path.toStdString(), "Config");
+        QVERIFY(ini.WriteString(key.toStdString(), value.toStdString()));
+        QCOMPARE(readAll(path), after);
+        QCOMPARE(QString::fromStdString(ini.ReadString(key.toStdString(), "<none>")), value);
+    }
+
+    void writtenFileIsPrivateAndAlone() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config");
+        const kestal::IniFile ini(path.toStdString(), "Config");
+        QVERIFY(ini.WriteString("ID", "1"));
+        QVERIFY(ini.WriteString("Name", "N"));
+        struct stat st {};
+        QCOMPARE(::stat(path.toLocal8Bit().constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0600u);
+        // No temporary file is left beside it.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"config"});
+    }
+
+    void failedWriteChangesNothing() {
+        QTemporaryDir dir;
+        // The folder cannot exist: a regular file stands where it should be.
+        writeAll(dir.filePath("blocker"), "x");
+        const QString folder = dir.filePath("blocker/sub/");
+        QVERIFY(!kestal::MakeDirectories(folder.toStdString()));
+        const kestal::IniFile ini((folder + "config").toStdString(), "Config");
+        QVERIFY(!ini.WriteString("ID", "1"));
+        QCOMPARE(ini.ReadString("ID", ""), std::string());
+        QCOMPARE(readAll(dir.filePath("blocker")), QString("x"));
+    }
+
+    void fileThatIsNotAFileIsLeftAlone() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("config"));
+        const kestal::IniFile ini(dir.filePath("config").toStdString(), "Config");
+        QCOMPARE(ini.ReadString("ID", "d"), std::string("d"));
+        QVERIFY(!ini.WriteString("ID", "1"));
+        QVERIFY(QFileInfo(dir.filePath("config")).isDir());
+    }
+
+    void endpoints_data() {
+        QTest::addColumn<bool>("recette");
+        QTest::addColumn<QByteArray>("callbackOverride");
+        QTest::addColumn<QString>("callbackUrl");
+        QTest::newRow("production, as built") << false << QByteArray() << "";
+        QTest::newRow("staging, as built") << true << QByteArray() << "";
+        QTest::newRow("override") << false << QByteArray("http://127.0.0.1:9/button")
+                                  << "http://127.0.0.1:9/button";
+    }
+    void endpoints() {
+        QFETCH(bool, recette);
+        QFETCH(QByteArray, callbackOverride);
+        QFETCH(QString, callbackUrl);
+        EnvGuard g1("KESTAL_CALLBACK_URL",
+                    callbackOverride.isEmpty() ? nullptr : &callbackOverride);
+        EnvGuard g2("KESTAL_ACCOUNT_URL", nullptr);
+        EnvGuard g3("KESTAL_VERSION_URL", nullptr);
+        const kestal::Endpoints e = kestal::EndpointsFor(recette);
+        // Without overrides every URL has the fixed scheme, port and path of its service.
+        QVERIFY(QString::fromStdString(e.AccountServiceURL).startsWith("https://"));
+        QVERIFY(QString::fromStdString(e.AccountServiceURL)
+                    .endsWith("/webapp/wcs/stores/controller/json/api/request"));
+        QVERIFY(QString::fromStdString(e.VersionServiceURL).endsWith(":81/CheckDesktopVersion"));
+        if (callbackUrl.isEmpty())
+            QVERIFY(QString::fromStdString(e.CallbackServiceURL).endsWith(":81/button"));
+        else
+            QCOMPARE(QString::fromStdString(e.CallbackServiceURL), callbackUrl);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "test_settings.moc"
