@@ -16,7 +16,7 @@ constexpr int height = 300;
 constexpr int bandHeight = 27;
 const QRect panel{60, 44, 330, 235};
 const QRectF titleBox{96.0, 6.0, 199.0, 14.0};
-const QRectF badgeBox{6.0, 35.0, 79.0, 63.0};
+const QRectF badgeBox{2.5, 33.5, 86.0, 66.0};
 
 void paintBackdrop(QPainter& painter) {
     painter.fillRect(0, 0, width, height, palette::backdrop);
