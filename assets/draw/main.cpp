@@ -1,0 +1,41 @@
+// Draws every picture of the window and the topic icons of the demo service.
+//   kestal_draw_assets <assets folder>
+// writes <assets>/pictures/*.png and <assets>/../tools/demo-service/icons/*.png
+
+#include "pictures.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <exception>
+#include <iostream>
+
+namespace {
+
+void drawEverything(const QDir& assets) {
+    using namespace kestal::draw;
+    const QDir pictures(assets.filePath(QStringLiteral("pictures")));
+    writePictures(backgroundPictures(), pictures);
+    writePictures(loaderPictures(), pictures);
+    writePictures(buttonPictures(), pictures);
+    writePictures(windowIconPictures(), pictures);
+    writePictures(topicIconPictures(),
+                  QDir(assets.filePath(QStringLiteral("../tools/demo-service/icons"))));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QGuiApplication app(argc, argv);
+    const QStringList arguments = QGuiApplication::arguments();
+    if (arguments.size() != 2) {
+        std::cerr << "usage: kestal_draw_assets <assets folder>\n";
+        return 2;
+    }
+    try {
+        drawEverything(QDir(arguments.at(1)));
+    } catch (const std::exception& error) {
+        std::cerr << "kestal_draw_assets: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
