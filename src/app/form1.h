@@ -185,6 +185,7 @@ private:
     void CreateImageButtons();
     void CreateNativeControls();
     void CreateComponents();
+    void NameControls();
     void BindEvents();
     TLabel* NewLabel(const QRect& geometry, const QString& caption, const QFont& font,
                      const QColor& color, bool fixedSize);

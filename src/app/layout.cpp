@@ -33,7 +33,56 @@ void TForm1::CreateLayout() {
     CreateScreenControls();
     CreateImageButtons();
     CreateNativeControls();
+    NameControls();
     BindEvents();
+}
+
+// Controls carry their layout names, so that they can be found by name.
+void TForm1::NameControls() {
+    const std::pair<QObject*, const char*> names[] = {
+        {BGImage, "BGImage"},
+        {Label1, "Label1"},
+        {Label4, "Label4"},
+        {Label3, "Label3"},
+        {Shape1, "Shape1"},
+        {Shape2, "Shape2"},
+        {MessageLabel, "MessageLabel"},
+        {HelpLabel, "HelpLabel"},
+        {ThreadActionLabel, "ThreadActionLabel"},
+        {Label2, "Label2"},
+        {VersionLabel, "VersionLabel"},
+        {MDPOubli, "MDPOubli"},
+        {CompChooseLabel, "CompChooseLabel"},
+        {LoaderAnim, "LoaderAnim"},
+        {LblVersion, "LblVersion"},
+        {BackComp, "BackComp"},
+        {ChangeUser, "ChangeUser"},
+        {imgQuitterButton, "imgQuitterButton"},
+        {imgNonMerciButton, "imgNonMerciButton"},
+        {imgRappelezMoiButton, "imgRappelezMoiButton"},
+        {imgValiderLoginButton, "imgValiderLoginButton"},
+        {imgValiderForgetPasswordButton, "imgValiderForgetPasswordButton"},
+        {imgReessayerButton, "imgReessayerButton"},
+        {Label5, "Label5"},
+        {imgReturnLoginButton, "imgReturnLoginButton"},
+        {Edit1, "Edit1"},
+        {Edit2, "Edit2"},
+        {Memo1, "Memo1"},
+        {ReturnStrings, "ReturnStrings"},
+        {GetSALTButton, "GetSALTButton"},
+        {Button1, "Button1"},
+        {Button2, "Button2"},
+        {Button3, "Button3"},
+        {UpdateCheckButton, "UpdateCheckButton"},
+        {FadeInTimer, "FadeInTimer"},
+        {FadeOutTimer, "FadeOutTimer"},
+        {FormMovingTimer, "FormMovingTimer"},
+        {StartDelayedTimer, "StartDelayedTimer"},
+        {LoadingAnimTimer, "LoadingAnimTimer"},
+        {ThreadTimeOut, "ThreadTimeOut"},
+    };
+    for (const auto& [object, name] : names)
+        object->setObjectName(QLatin1String(name));
 }
 
 void TForm1::CreateComponents() {

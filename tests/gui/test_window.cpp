@@ -1,17 +1,353 @@
+// The window's life: first screen, fade, drag, quit, the login group, the press effect of
+// the image buttons, the diagnostic version label and the rendered layout.
 #include "app/form1.h"
+#include "support/temp_config_dir.h"
 
 #include <QtTest>
+
+using kestal::test::TempConfigDir;
+
+namespace {
+
+std::unique_ptr<TForm1> newForm() {
+    return std::make_unique<TForm1>();
+}
+
+QList<int> ticks(TForm1& form, void (TForm1::*tick)(), int count) {
+    QList<int> values;
+    for (int i = 0; i < count; ++i) {
+        (form.*tick)();
+        values << form.AlphaBlendValue();
+    }
+    return values;
+}
+
+} // namespace
 
 class TestWindow : public QObject {
     Q_OBJECT
 private slots:
-    void screenshot() {
-        QTemporaryDir dir;
-        qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.grab().save("/tmp/kestal_login.png");
+    void firstScreen_data() {
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<bool>("returning");
+        QTest::addColumn<QString>("greeting");
+        QTest::addColumn<QString>("userId");
+        QTest::newRow("no file") << QString() << false << "Bonjour"
+                                 << "";
+        QTest::newRow("logged out") << "[Config]\nID=\nName=\n"
+                                    << false << "Bonjour"
+                                    << "";
+        QTest::newRow("remembered") << "[Config]\nID=12345\nName=M. Exemple\n"
+                                    << true << "Bonjour M. Exemple"
+                                    << "           12345";
+        QTest::newRow("long id unchanged")
+            << "[Config]\nid = 12345678901234567890 \nname=Mme. Martin" << true
+            << "Bonjour Mme. Martin"
+            << "12345678901234567890";
+        QTest::newRow("name missing") << "[Config]\nID=7\n"
+                                      << true << "Bonjour " << QString(15, ' ') + "7";
+    }
+    void firstScreen() {
+        QFETCH(QString, config);
+        QFETCH(bool, returning);
+        QFETCH(QString, greeting);
+        QFETCH(QString, userId);
+        TempConfigDir dir;
+        if (!config.isNull())
+            dir.writeConfig(config);
+        auto form = newForm();
+        QCOMPARE(form->Label2->text(), greeting);
+        QCOMPARE(form->UserID, userId);
+        QCOMPARE(TForm1::Visible(form->ChangeUser), returning);
+        QCOMPARE(form->StartDelayedTimer->isActive(), returning);
+        for (QWidget* c : {static_cast<QWidget*>(form->Edit1), static_cast<QWidget*>(form->Edit2),
+                           static_cast<QWidget*>(form->HelpLabel),
+                           static_cast<QWidget*>(form->imgValiderLoginButton),
+                           static_cast<QWidget*>(form->MDPOubli)})
+            QCOMPARE(TForm1::Visible(c), !returning);
+        QCOMPARE(form->ConfigDir, dir.configDir());
+        QVERIFY(QFileInfo(dir.configDir()).isDir());
+    }
+
+    void switches_data() {
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<bool>("recette");
+        QTest::addColumn<bool>("proxy");
+        QTest::newRow("both on, spaced and upper case") << "[Config]\n RECETTE = 1 \nproxy=1 \n"
+                                                        << true << true;
+        QTest::newRow("not exactly 1") << "[Config]\nrecette=01\nproxy=true\n" << false << false;
+        QTest::newRow("yes and on") << "[Config]\nrecette=yes\nproxy=on\n" << false << false;
+        QTest::newRow("missing") << "[Other]\nrecette=1\n" << false << false;
+    }
+    void switches() {
+        QFETCH(QString, config);
+        QFETCH(bool, recette);
+        QFETCH(bool, proxy);
+        TempConfigDir dir;
+        dir.writeConfig(config);
+        auto form = newForm();
+        QCOMPARE(form->RecetteMode, recette);
+        QCOMPARE(form->UseProxy, proxy);
+        // Read once: editing the file later changes nothing for this run.
+        dir.writeConfig("[Config]\nrecette=1\nproxy=1\n");
+        QCOMPARE(form->RecetteMode, recette);
+    }
+
+    void unusableConfigFolderStartsAsNewCustomer() {
+        QTemporaryDir base;
+        QFile blocker(base.filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QByteArray old = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", base.filePath("blocker").toUtf8());
+        auto form = newForm();
+        QVERIFY(TForm1::Visible(form->Edit1));
+        QVERIFY(!form->StartDelayedTimer->isActive());
+        qputenv("XDG_CONFIG_HOME", old);
+    }
+
+    void fadeIn() {
+        TempConfigDir dir;
+        auto form = newForm();
+        QCOMPARE(form->AlphaBlendValue(), 0);
+        QVERIFY(form->FadeInTimer->isActive());
+        QCOMPARE(form->FadeInTimer->interval(), 20);
+        QCOMPARE(ticks(*form, &TForm1::FadeInTimerTimer, 11),
+                 (QList<int>{24, 48, 72, 96, 120, 144, 168, 192, 216, 240, 255}));
+        QVERIFY(!form->FadeInTimer->isActive());
+    }
+
+    void fadeOutClosesOnEleventhTick() {
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        form->FadeInTimer->stop();
+        form->setAlphaBlendValue(255);
+        form->CloseImageClick();
+        QVERIFY(form->FadeOutTimer->isActive());
+        QCOMPARE(ticks(*form, &TForm1::FadeOutTimerTimer, 10),
+                 (QList<int>{231, 207, 183, 159, 135, 111, 87, 63, 39, 15}));
+        QVERIFY(form->isVisible());
+        form->FadeOutTimerTimer();
+        QCOMPARE(form->AlphaBlendValue(), 0);
+        QVERIFY(!form->FadeOutTimer->isActive());
+        QVERIFY(!form->isVisible());
+    }
+
+    void quitControlsStartTheFadeOnce_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("close cross") << "Label5";
+        QTest::newRow("quit button") << "imgQuitterButton";
+    }
+    void quitControlsStartTheFadeOnce() {
+        QFETCH(QString, control);
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        QWidget* w = control == "Label5" ? static_cast<QWidget*>(form->Label5)
+                                         : static_cast<QWidget*>(form->imgQuitterButton);
+        w->show();
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, 10));
+        QVERIFY(form->FadeOutTimer->isActive());
+        const int remaining = form->FadeOutTimer->remainingTime();
+        QTest::qWait(5);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, 10));
+        QVERIFY(form->FadeOutTimer->remainingTime() <= remaining);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 2000);
+    }
+
+    void drag_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QPoint>("press");
+        QTest::addColumn<QPoint>("offset");
+        QTest::newRow("background")
+            << "BGImage" << int(Qt::LeftButton) << QPoint(30, 40) << QPoint(30, 40);
+        QTest::newRow("greeting label")
+            << "Label2" << int(Qt::LeftButton) << QPoint(10, 5) << QPoint(90, 61);
+        QTest::newRow("help label, right button")
+            << "HelpLabel" << int(Qt::RightButton) << QPoint(3, 4) << QPoint(75, 100);
+        QTest::newRow("message label")
+            << "MessageLabel" << int(Qt::MiddleButton) << QPoint(1, 2) << QPoint(49, 127);
+    }
+    void drag() {
+        QFETCH(QString, control);
+        QFETCH(int, button);
+        QFETCH(QPoint, press);
+        QFETCH(QPoint, offset);
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto* w = form->findChild<QWidget*>(control);
+        QVERIFY(w);
+        w->show();
+        QVERIFY(!form->FormMovingTimer->isActive());
+        QTest::mousePress(w, Qt::MouseButton(button), {}, press);
+        QVERIFY(form->Dragging);
+        QCOMPARE(QPoint(form->DragOffsetX, form->DragOffsetY), offset);
+        QVERIFY(form->FormMovingTimer->isActive());
+        QCursor::setPos(700, 500);
+        form->FormMovingTimerTimer();
+        QCOMPARE(form->pos(), QPoint(700, 500) - offset);
+        QTest::mouseRelease(w, Qt::MouseButton(button), {}, press);
+        QVERIFY(!form->Dragging);
+        QVERIFY(!form->FormMovingTimer->isActive());
+    }
+
+    void pressesOnOtherControlsDoNotDrag() {
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        for (QWidget* w : {static_cast<QWidget*>(form->Label3), static_cast<QWidget*>(form->Edit1),
+                           static_cast<QWidget*>(form->imgValiderLoginButton),
+                           static_cast<QWidget*>(form->LblVersion)}) {
+            QTest::mousePress(w, Qt::LeftButton, {}, QPoint(2, 2));
+            QVERIFY2(!form->Dragging, qPrintable(w->objectName()));
+            QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(2, 2));
+        }
+    }
+
+    void showLogin_data() {
+        QTest::addColumn<QString>("os");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("linux, show") << "Linux" << true;
+        QTest::newRow("linux, hide") << "Linux" << false;
+        QTest::newRow("mac, show") << "MacOSX" << true;
+        QTest::newRow("mac, hide") << "MacOSX" << false;
+    }
+    void showLogin() {
+        QFETCH(QString, os);
+        QFETCH(bool, visible);
+        TempConfigDir dir;
+        auto form = newForm();
+        form->OSName = os;
+        form->Shape1->setVisible(!visible);
+        form->Shape2->setVisible(!visible);
+        form->HelpLabel->setCaption("other text");
+        form->MessageLabel->show();
+        form->imgValiderForgetPasswordButton->show();
+        form->imgReturnLoginButton->show();
+        form->ShowLogin(visible);
+        for (QWidget* c :
+             {static_cast<QWidget*>(form->HelpLabel), static_cast<QWidget*>(form->Label3),
+              static_cast<QWidget*>(form->Edit1), static_cast<QWidget*>(form->Label4),
+              static_cast<QWidget*>(form->Edit2), static_cast<QWidget*>(form->MDPOubli),
+              static_cast<QWidget*>(form->imgValiderLoginButton)})
+            QCOMPARE(TForm1::Visible(c), visible);
+        // On macOS the frames keep whatever state they had.
+        const bool frames = os == "MacOSX" ? !visible : visible;
+        QCOMPARE(TForm1::Visible(form->Shape1), frames);
+        QCOMPARE(TForm1::Visible(form->Shape2), frames);
+        QVERIFY(!TForm1::Visible(form->MessageLabel));
+        QVERIFY(!TForm1::Visible(form->imgValiderForgetPasswordButton));
+        QVERIFY(!TForm1::Visible(form->imgReturnLoginButton));
+        QCOMPARE(form->HelpLabel->text(),
+                 QString("Veuillez vous connecter avec les identifiants de votre espace client "
+                         "Orvaneweb"));
+    }
+
+    void fieldsSitInTheirFramesOnceShown() {
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        QCOMPARE(form->Edit1->geometry(), QRect(155, 149, 184, 19));
+        QCOMPARE(form->Edit2->geometry(), QRect(155, 184, 184, 19));
+        QVERIFY(form->Edit1->hasFocus() || QApplication::focusWidget() == form->Edit1 ||
+                form->focusWidget() == form->Edit1);
+    }
+
+    void pressEffect_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<bool>("clicked");
+        QTest::newRow("left, inside") << int(Qt::LeftButton) << QPoint(10, 10) << true;
+        QTest::newRow("left, released outside") << int(Qt::LeftButton) << QPoint(300, 10) << false;
+        QTest::newRow("right, inside") << int(Qt::RightButton) << QPoint(10, 10) << false;
+    }
+    void pressEffect() {
+        QFETCH(int, button);
+        QFETCH(QPoint, release);
+        QFETCH(bool, clicked);
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        TImage* b = form->imgQuitterButton;
+        b->show();
+        QCOMPARE(b->geometry(), QRect(170, 232, 106, 28));
+        std::optional<QPoint> placeAtClick;
+        auto action = b->OnClick;
+        b->OnClick = [&](QObject* s) {
+            placeAtClick = b->pos();
+            action(s);
+        };
+        QTest::mousePress(b, Qt::MouseButton(button), {}, QPoint(10, 10));
+        QCOMPARE(b->pos(), QPoint(171, 233));
+        QTest::mouseRelease(b, Qt::MouseButton(button), {}, release);
+        QCOMPARE(b->pos(), QPoint(170, 232));
+        QCOMPARE(placeAtClick.has_value(), clicked);
+        if (clicked)
+            QCOMPARE(*placeAtClick, QPoint(171, 233));
+        QCOMPARE(form->FadeOutTimer->isActive(), clicked);
+    }
+
+    void imageButtonsAsLaidOut() {
+        TempConfigDir dir;
+        auto form = newForm();
+        const QList<QPair<TImage*, QRect>> expected = {
+            {form->imgQuitterButton, {170, 232, 106, 28}},
+            {form->imgNonMerciButton, {80, 232, 132, 28}},
+            {form->imgRappelezMoiButton, {232, 232, 132, 28}},
+            {form->imgValiderLoginButton, {176, 216, 108, 28}},
+            {form->imgValiderForgetPasswordButton, {176, 191, 108, 28}},
+            {form->imgReessayerButton, {161, 224, 132, 28}},
+            {form->imgReturnLoginButton, {176, 223, 108, 28}},
+            {form->ChangeUser, {350, 44, 41, 40}},
+            {form->BackComp, {80, 96, 25, 17}},
+            {form->LoaderAnim, {167, 150, 126, 22}},
+        };
+        for (const auto& [image, rect] : expected)
+            QCOMPARE(image->geometry(), rect);
+        QCOMPARE(form->size(), QSize(400, 300));
+        QCOMPARE(form->BGImage->geometry(), QRect(0, 0, 400, 300));
+    }
+
+    void versionLabels() {
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        QCOMPARE(form->LblVersion->text(), QString("v. 1.1.0.9"));
+        QCOMPARE(form->AppVersion, QString("1.1"));
+        QCOMPARE(form->VersionLabel->text(), QString("Version 1.1 (20141006-013908)"));
+        QVERIFY(!TForm1::Visible(form->VersionLabel));
+        QTest::mouseDClick(form->BGImage, Qt::LeftButton, {}, QPoint(200, 290));
+        QVERIFY(TForm1::Visible(form->VersionLabel));
+        QTest::mouseDClick(form->BGImage, Qt::LeftButton, {}, QPoint(200, 290));
+        QVERIFY(!TForm1::Visible(form->VersionLabel));
+    }
+
+    // A broken picture or geometry shows in a handful of pixels of the rendered window.
+    void renderedLayout() {
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QImage shot = form->grab().toImage();
+        QCOMPARE(shot.size(), QSize(400, 300));
+        const QColor red(0xC2, 0x00, 0x12);
+        for (int y : {0, 3, 26})
+            for (int x : {2, 40, 330, 370})
+                QCOMPARE(shot.pixelColor(x, y), red);
+        QVERIFY(shot.pixelColor(40, 27) != red);
+        for (QPoint p : {QPoint(100, 50), QPoint(385, 275), QPoint(200, 138), QPoint(300, 270)})
+            QCOMPARE(shot.pixelColor(p), QColor(Qt::white));
+        // The fields: white inside their black frames.
+        QCOMPARE(shot.pixelColor(300, 160), QColor(Qt::white));
+        QCOMPARE(shot.pixelColor(300, 195), QColor(Qt::white));
+        QCOMPARE(shot.pixelColor(150, 160), QColor(Qt::black));
+        QCOMPARE(shot.pixelColor(345, 195), QColor(Qt::black));
+        if (qEnvironmentVariableIsSet("KESTAL_SCREENSHOTS"))
+            shot.save(qEnvironmentVariable("KESTAL_SCREENSHOTS") + "/login.png");
     }
 };
 
