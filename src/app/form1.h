@@ -4,7 +4,10 @@
 #include "app/controls.h"
 #include "app/image_list.h"
 #include "app/ini_prop_storage.h"
+#include "service/call_context.h"
+#include "service/call_thread_host.h"
 
+#include <QMessageBox>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -22,7 +25,7 @@ class TCallThread;
 
 // The one window of the program. Its screens are sets of its controls; its member
 // functions are defined in the file of the screen they belong to.
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public kestal::CallThreadHost {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -172,6 +175,30 @@ public:
     void animateIcons();
     void BuildCompetenceMenu();
     void UpdateCheck();
+    int MyMessageDialog(const QString& Msg, QMessageBox::Icon DlgType,
+                        const QList<QMessageBox::StandardButton>& Buttons,
+                        const QStringList& Captions);
+    QString AccountServiceURL() const;
+    QString CallbackServiceURL() const;
+    QString VersionServiceURL() const;
+    bool ProxyHttpGetURL(const QString& URL, const QString& Data, std::string& Response);
+    bool ProxyHttpPostURL(const QString& URL, const QString& Data, std::string& Response);
+
+    // --- The worker's steps on the main thread ---
+    QObject* HostObject() override { return this; }
+    void ShowLoader() override;
+    void HideLoader() override;
+    void ShowActionText(const std::string& actionText) override;
+    void ShowMessageText(const std::string& messageText) override;
+    void ShowRetryButton(const std::string& retryAction) override;
+    void ShowQuitButton() override;
+    void BuildCompetenceMenu(const std::vector<kestal::TopicEntry>& topics) override;
+    void AcceptLogin(const kestal::LoginIdentity& identity) override;
+    void MarkEmailRejected() override;
+    void SetMessageBlack() override;
+    void ShowReturnLoginButton() override;
+    void AppendVersionDot() override;
+    void MirrorState(const kestal::CallState& state) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -193,6 +220,13 @@ private:
     TImage* NewImageButton(const QPoint& place, const QString& picture);
     QPushButton* NewButton(const QRect& geometry, const QString& caption);
     void CenterOnDesktop();
+    void StartCallThread(const QString& operation);
+    kestal::CallContext MakeCallContext() const;
+    void ShowErrorBox(const QString& text);
+    void ShowForgetPasswordControls();
+    void ShowCompetenceRow(int index, int row);
+    void HideCompetence(const TCompetenceItem& item);
+    void BringToFront(QWidget* control);
 
     int alphaBlendValue_ = 0;
     bool centred_ = false;

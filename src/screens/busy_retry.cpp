@@ -21,4 +21,17 @@ void TForm1::ThreadTimeOutTimer() {
     MessageLabel->show();
 }
 
-void TForm1::RetryButtonClick() {}
+void TForm1::RetryButtonClick() {
+    MessageLabel->hide();
+    imgReessayerButton->hide();
+    if (RetryAction == QLatin1String("RELOG")) {
+        // The fields still hold what was typed.
+        ShowLogin(true);
+        Edit1->setFocus();
+    } else if (RetryAction == QLatin1String("REFORGET")) {
+        ShowLogin(true);
+        ShowForgetPasswordControls();
+    } else {
+        StartCallThread(RetryAction);
+    }
+}

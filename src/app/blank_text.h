@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// The text without the characters of code 32 or below at either end.
+QString TrimBlanks(const QString& text);

@@ -1,0 +1,46 @@
+// The two ends of a call-back request: asking for the topics, and confirming or declining
+// the call once a topic is chosen.
+#include "app/form1.h"
+
+#include "service/request_password.h"
+
+namespace {
+
+const QString Farewell =
+    QStringLiteral("N'hésitez pas à nous recontacter en cas de besoin.\n\nAu revoir !");
+// The developer button's fixed test values.
+const char* const TestSalt = "aZ3kP9qW";
+const char* const TestIdentifier = "        12345678";
+
+} // namespace
+
+void TForm1::CallEligibilite() { StartCallThread(QStringLiteral("GetElig")); }
+
+void TForm1::CallDring() { StartCallThread(QStringLiteral("SendDring")); }
+
+void TForm1::YESButtonClick() {
+    for (QWidget* control : std::initializer_list<QWidget*>{imgNonMerciButton, imgRappelezMoiButton,
+                                                            MessageLabel, BackComp})
+        control->hide();
+    CallDring();
+}
+
+void TForm1::NOButtonClick() {
+    MessageLabel->setCaption(Farewell);
+    MessageLabel->show();
+    MessageLabel->setFontColor(Qt::black);
+    imgQuitterButton->show();
+    for (QWidget* control : std::initializer_list<QWidget*>{imgNonMerciButton, imgRappelezMoiButton,
+                                                            BackComp, CompChooseLabel})
+        control->hide();
+}
+
+void TForm1::Button2Click() { StartCallThread(QStringLiteral("GetElig")); }
+
+void TForm1::GetSALTButtonClick() { StartCallThread(QStringLiteral("GetSalt")); }
+
+void TForm1::Button3Click() {
+    const std::string password =
+        kestal::CalculatedPassword(TestSalt, TestIdentifier, kestal::KeySuffix());
+    QMessageBox::information(this, windowTitle(), QString::fromStdString(password));
+}

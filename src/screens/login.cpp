@@ -1,0 +1,73 @@
+// The login screen and the log-out icon.
+#include "app/blank_text.h"
+#include "app/form1.h"
+
+namespace {
+
+const QString ErrorBoxTitle = QStringLiteral("ORVANE - Velmora");
+const QString BlankLoginText = QStringLiteral(
+    "Vous devez renseigner l'adresse e-mail \net le mot de passe de votre espace client "
+    "Orvaneweb !");
+
+} // namespace
+
+void TForm1::ShowErrorBox(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, ErrorBoxTitle, text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TForm1::LoginECButtonClick() {
+    const bool emailBlank = TrimBlanks(Edit1->text()).isEmpty();
+    const bool passwordBlank = TrimBlanks(Edit2->text()).isEmpty();
+    if (emailBlank || passwordBlank) {
+        ShowErrorBox(BlankLoginText);
+        if (passwordBlank) {
+            Edit2->setText(QString());
+            Edit2->setFocus();
+        }
+        if (emailBlank) {
+            Edit1->setText(QString());
+            Edit1->setFocus();
+        }
+        return;
+    }
+    ShowLogin(false);
+    UpdateCheck();
+    // The worker reads both fields as typed, blanks included.
+    StartCallThread(QStringLiteral("LoginEC"));
+}
+
+void TForm1::Edit1KeyPress(char16_t& Key) {
+    if (Key == u'\r')
+        Edit2->setFocus();
+}
+
+void TForm1::Edit2KeyPress(char16_t& Key) {
+    if (Key == u'\r')
+        LoginECButtonClick();
+}
+
+// A rejected address is shown in red until the customer changes it.
+void TForm1::Edit1Change() { Edit1->setFontColor(Qt::black); }
+
+void TForm1::ChangeUserClick() {
+    Label2->setCaption(QStringLiteral("Bonjour"));
+    ChangeUser->hide();
+    UserID.clear();
+    Edit1->setText(QString());
+    Edit2->setText(QString());
+    Salt.clear();
+    IniPropStorage1.WriteString("ID", QString());
+    IniPropStorage1.WriteString("Name", QString());
+    IniPropStorage1.Save();
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             MessageLabel, imgNonMerciButton, imgRappelezMoiButton, imgReessayerButton,
+             imgQuitterButton})
+        control->hide();
+    ShowLogin(true);
+    Edit1->setFocus();
+    CompChooseLabel->hide();
+    BackComp->hide();
+    for (const TCompetenceItem& item : Competences)
+        HideCompetence(item);
+}

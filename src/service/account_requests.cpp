@@ -1,0 +1,47 @@
+#include "service/account_requests.h"
+
+#include "service/url_encoding.h"
+
+#include <cstdio>
+
+namespace kestal {
+
+std::string EscapeRequestValue(std::string_view typed) {
+    std::string out;
+    out.reserve(typed.size());
+    for (char c : typed) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\'') {
+            out += "\\u0027";
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[7];
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
+            out += escape;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string TokenRequestText() {
+    return "{ 'header': { 'operation': 'GetToken', 'version': 1, 'userAgent': 'KestalDesktop', "
+           "'ipAddress':'127.0.0.1'}}";
+}
+
+std::string ForgetPasswordRequestText(std::string_view token, std::string_view email) {
+    return "{ 'header': { 'operation': 'ForgetPassword', 'version': '1', 'userAgent': "
+           "'KestalDesktop', 'ipAddress':'127.0.0.1', 'token':'" +
+           std::string(token) + "'}, 'email':'" + EscapeRequestValue(email) + "'}";
+}
+
+std::string LoginRequestText(std::string_view email, std::string_view password) {
+    return "{ 'header': { 'operation': 'LoginEC', 'version': '1', 'userAgent': 'KestalDesktop', "
+           "'ipAddress':'127.0.0.1'}, 'email':'" +
+           EscapeRequestValue(email) + "', 'password':'" + EscapeRequestValue(password) + "'}";
+}
+
+std::string MapsField(std::string_view requestText) { return "maps=" + EncodeUrl(requestText); }
+
+} // namespace kestal

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestal {
+
+// Request texts of the account service: JSON-like text in single quotes. The values the
+// customer types are escaped so that a quote or backslash cannot end or change a member.
+std::string EscapeRequestValue(std::string_view typed);
+std::string TokenRequestText();
+std::string ForgetPasswordRequestText(std::string_view token, std::string_view email);
+std::string LoginRequestText(std::string_view email, std::string_view password);
+
+// "maps=" followed by the URL-encoded request text: the GET query and the POST body alike.
+std::string MapsField(std::string_view requestText);
+
+} // namespace kestal

@@ -1,0 +1,117 @@
+// The worker's steps with the account service: token, password reset, login.
+#include "service/account_answers.h"
+#include "service/account_requests.h"
+#include "service/answer_texts.h"
+#include "service/call_thread.h"
+
+#include <openssl/crypto.h>
+
+namespace {
+
+const std::string Forget = "REFORGET";
+
+std::string resetErrorText(const std::string& status, const std::string& message) {
+    if (status == "400")
+        return kestal::texts::ResetBadAddress;
+    if (status == "403")
+        return kestal::texts::ResetSecurity;
+    if (status == "401")
+        return kestal::texts::ResetUnknownAddress;
+    if (status == "500")
+        return kestal::texts::ResetNotSent;
+    return message;
+}
+
+std::string loginErrorText(const std::string& status, const std::string& message) {
+    if (status == "400")
+        return kestal::texts::LoginBadAddress;
+    if (status == "401")
+        return kestal::texts::LoginRefused;
+    return message;
+}
+
+std::string padded(std::string id) {
+    if (id.size() < 16)
+        id.insert(0, 16 - id.size(), ' ');
+    return id;
+}
+
+} // namespace
+
+void TCallThread::TokenStep() {
+    BeginStep("GetToken");
+    const Exchange exchange = Get(context_.endpoints.AccountServiceURL,
+                                  kestal::MapsField(kestal::TokenRequestText()));
+    if (NoAnswer(exchange, Forget))
+        return;
+    const auto answer = kestal::AccountAnswer::Parse(exchange.body);
+    state_.JSONRoot = exchange.body;
+    Mirror();
+    if (answer.kind() == kestal::AccountAnswer::Kind::NoValue)
+        return Fail(kestal::texts::NoJsonValue, Forget);
+    if (answer.Has("token"))
+        token_ = answer.Text("token", "value");
+    if (answer.Has("error"))
+        Fail("\n\n" + answer.Text("error", "message"), Forget);
+}
+
+void TCallThread::ForgetPasswordStep() {
+    BeginStep("ForgetPassword");
+    const Exchange exchange =
+        Post(context_.endpoints.AccountServiceURL,
+             kestal::MapsField(kestal::ForgetPasswordRequestText(token_, context_.Edit1Text)));
+    if (NoAnswer(exchange, Forget))
+        return;
+    const auto answer = kestal::AccountAnswer::Parse(exchange.body);
+    state_.JSONRoot = exchange.body;
+    Mirror();
+    if (answer.kind() == kestal::AccountAnswer::Kind::NoValue)
+        return Fail(kestal::texts::NoJsonValue, Forget);
+    if (answer.Has("result")) {
+        const std::string status = answer.Text("result", "status");
+        const std::string message = answer.Text("result", "message");
+        const bool sent = status == "200";
+        Synchronize([this] { host_.SetMessageBlack(); });
+        ShowMessage(sent ? kestal::texts::ResetSent : message);
+        if (sent)
+            Synchronize([this] { host_.ShowReturnLoginButton(); });
+        else
+            ArmRetry(Forget);
+    }
+    if (answer.Has("error")) {
+        const std::string message = answer.Text("error", "message");
+        Fail("\n" + resetErrorText(answer.Text("error", "status"), message), Forget);
+    }
+}
+
+void TCallThread::LoginStep() {
+    BeginStep("LoginEC");
+    state_.UserID.clear();
+    Mirror();
+    std::string body =
+        kestal::MapsField(kestal::LoginRequestText(context_.Edit1Text, context_.Edit2Text));
+    const Exchange exchange = Post(context_.endpoints.AccountServiceURL, body);
+    OPENSSL_cleanse(body.data(), body.size());
+    if (NoAnswer(exchange, Operation))
+        return;
+    const auto answer = kestal::AccountAnswer::Parse(exchange.body);
+    state_.JSONRoot = exchange.body;
+    Mirror();
+    if (answer.kind() == kestal::AccountAnswer::Kind::NoValue)
+        return Fail(kestal::texts::NoJsonValue, Operation);
+    if (answer.Has("user")) {
+        const kestal::LoginIdentity identity{answer.Text("user", "id"),
+                                             answer.Text("user", "civilite"),
+                                             answer.Text("user", "nom")};
+        Synchronize([this, &identity] { host_.AcceptLogin(identity); });
+        state_.UserID = padded(identity.id);
+        Mirror();
+    }
+    if (answer.Has("error")) {
+        const std::string message = answer.Text("error", "message");
+        const std::string status = answer.Text("error", "status");
+        if (status == "400")
+            Synchronize([this] { host_.MarkEmailRejected(); });
+        Fail("\n\n" + loginErrorText(status, message), "RELOG");
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "service/endpoints.h"
+#include "service/http_transport.h"
+#include "service/topic_list.h"
+
+#include <string>
+
+namespace kestal {
+
+// Copies of what a worker's chain needs, taken on the main thread when it is created; the
+// worker never reads the window.
+struct CallContext {
+    std::string Edit1Text; // e-mail, as typed
+    std::string Edit2Text; // password, as typed; wiped when the worker ends
+    std::string UserID;
+    std::string Salt;
+    std::string SelectedCompetence;
+    Endpoints endpoints;
+    TransportOptions transport;
+    std::string ConfigDir; // ends with "/"; holds the icon cache
+    std::string KeySuffix;
+    LevelGroups Groups{};
+};
+
+} // namespace kestal

@@ -1,0 +1,143 @@
+#include "service/call_thread.h"
+
+#include "service/answer_texts.h"
+#include "service/unreadable_answer.h"
+
+#include <QMetaObject>
+
+#include <openssl/crypto.h>
+
+#include <algorithm>
+
+std::atomic<int> TCallThread::running_{0};
+
+namespace {
+constexpr std::chrono::milliseconds TimeOutReported{10000};
+const std::string Exit = "Exit";
+
+bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+} // namespace
+
+TCallThread::TCallThread(bool CreateSuspended, std::string operation, kestal::CallContext context,
+                         kestal::CallThreadHost& host)
+    : Operation(std::move(operation)), context_(std::move(context)), host_(host) {
+    ++running_;
+    state_.UserID = context_.UserID;
+    state_.Salt = context_.Salt;
+    state_.Groups = context_.Groups;
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    if (!CreateSuspended)
+        start();
+}
+
+TCallThread::~TCallThread() { --running_; }
+
+void TCallThread::run() {
+    Execute();
+    // The password lives no longer than the worker that sent it.
+    OPENSSL_cleanse(context_.Edit2Text.data(), context_.Edit2Text.size());
+}
+
+void TCallThread::Execute() {
+    Synchronize([this] { host_.ShowLoader(); });
+    // Each step with the codes that run it and the retry action of its failures (none:
+    // the operation code in force).
+    struct Step {
+        std::initializer_list<const char*> codes;
+        void (TCallThread::*run)();
+        const char* retryAction;
+    };
+    const Step steps[] = {
+        {{"GetToken", "ForgetPassword"}, &TCallThread::TokenStep, "REFORGET"},
+        {{"ForgetPassword"}, &TCallThread::ForgetPasswordStep, "REFORGET"},
+        {{"LoginEC"}, &TCallThread::LoginStep, nullptr},
+        {{"GetSalt", "GetElig", "SendDring", "LoginEC"}, &TCallThread::SaltStep, nullptr},
+        {{"GetElig", "LoginEC"}, &TCallThread::EligibilityStep, nullptr},
+        {{"SendDring"}, &TCallThread::DringStep, nullptr},
+    };
+    for (const Step& step : steps) {
+        if (!Runs(step.codes))
+            continue;
+        const std::string retryAction = step.retryAction ? step.retryAction : Operation;
+        RunStep(retryAction, [this, &step] { (this->*step.run)(); });
+    }
+    Synchronize([this] { host_.HideLoader(); });
+}
+
+bool TCallThread::Runs(std::initializer_list<const char*> codes) const {
+    return std::any_of(codes.begin(), codes.end(),
+                       [this](const char* code) { return Operation == code; });
+}
+
+// Runs `step` on the main thread and waits until it has finished there.
+void TCallThread::Synchronize(const std::function<void()>& step) {
+    QMetaObject::invokeMethod(host_.HostObject(), step, Qt::BlockingQueuedConnection);
+}
+
+// An answer the step cannot interpret stops the chain with the generic failure; nothing
+// thrown inside a step leaves the worker.
+void TCallThread::RunStep(const std::string& retryAction, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const kestal::UnreadableAnswer&) {
+        Fail(kestal::texts::Unreadable, retryAction);
+    } catch (const std::exception&) {
+        Fail(kestal::texts::Unreadable, retryAction);
+    }
+}
+
+void TCallThread::BeginStep(const std::string& actionText) {
+    Synchronize([this, actionText] { host_.ShowActionText(actionText); });
+}
+
+TCallThread::Exchange TCallThread::Get(const std::string& url, const std::string& data) {
+    Exchange exchange;
+    const auto start = std::chrono::steady_clock::now();
+    kestal::ProxyHttpGetURL(context_.transport, url, data, exchange.body, state_.RequestStartTime);
+    exchange.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    Mirror();
+    return exchange;
+}
+
+TCallThread::Exchange TCallThread::Post(const std::string& url, const std::string& data) {
+    Exchange exchange;
+    const auto start = std::chrono::steady_clock::now();
+    kestal::ProxyHttpPostURL(context_.transport, url, data, exchange.body,
+                             state_.RequestStartTime);
+    exchange.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    Mirror();
+    return exchange;
+}
+
+// An answer that is empty once blanks are removed is no answer: a slow one is reported
+// as a time-out, a quick one as a connection problem.
+bool TCallThread::NoAnswer(const Exchange& exchange, const std::string& retryAction) {
+    if (!std::all_of(exchange.body.begin(), exchange.body.end(), isBlank))
+        return false;
+    Fail(exchange.elapsed > TimeOutReported ? kestal::texts::NoAnswerTimeout
+                                            : kestal::texts::NoAnswerConnection,
+         retryAction);
+    return true;
+}
+
+void TCallThread::ShowMessage(const std::string& messageText) {
+    Synchronize([this, messageText] { host_.ShowMessageText(messageText); });
+}
+
+// The failure pattern: the message, the retry button armed with `retryAction`, and no
+// further step.
+void TCallThread::Fail(const std::string& messageText, const std::string& retryAction) {
+    ShowMessage(messageText);
+    ArmRetry(retryAction);
+}
+
+void TCallThread::ArmRetry(const std::string& retryAction) {
+    Synchronize([this, retryAction] { host_.ShowRetryButton(retryAction); });
+    Operation = Exit;
+}
+
+void TCallThread::Mirror() {
+    Synchronize([this] { host_.MirrorState(state_); });
+}

@@ -1,0 +1,113 @@
+// The worker's steps with the call-back service: salt, eligibility and topic list,
+// call-back request.
+#include "service/answer_texts.h"
+#include "service/call_thread.h"
+#include "service/callback_requests.h"
+#include "service/icon_cache.h"
+#include "service/key_value.h"
+#include "service/request_password.h"
+
+#include <filesystem>
+
+namespace {
+
+// A full request password has 24 characters; a shorter one (its cipher text held a zero
+// byte) needs a new salt. Ten short ones in a row mean a broken service, not bad luck.
+constexpr std::size_t FullPasswordLength = 22;
+constexpr int MaxSaltsInARow = 10;
+
+} // namespace
+
+std::string TCallThread::RequestPassword() const {
+    return kestal::CalculatedPassword(state_.Salt, state_.UserID, context_.KeySuffix);
+}
+
+void TCallThread::SaltStep() {
+    for (int salts = 1;; ++salts) {
+        BeginStep("GetSalt");
+        state_.Salt.clear();
+        Mirror();
+        const Exchange exchange = Get(context_.endpoints.CallbackServiceURL, "");
+        if (NoAnswer(exchange, Operation))
+            return;
+        state_.Salt = kestal::ExtractValue(kestal::SplitLines(exchange.body), "Salt");
+        Mirror();
+        if (state_.Salt.empty())
+            return Fail(kestal::texts::Unreadable, Operation);
+        if (RequestPassword().size() >= FullPasswordLength)
+            return;
+        if (salts == MaxSaltsInARow)
+            return Fail(kestal::texts::Unreadable, Operation);
+        Synchronize([this] { host_.AppendVersionDot(); });
+    }
+}
+
+void TCallThread::EligibilityStep() {
+    BeginStep("GetElig");
+    state_.PhoneNumber.clear();
+    Mirror();
+    const std::string body = kestal::EligibilityBody(state_.UserID, state_.Salt,
+                                                     kestal::FormPassword(RequestPassword()));
+    const Exchange exchange = Post(context_.endpoints.CallbackServiceURL, body);
+    if (NoAnswer(exchange, Operation))
+        return;
+    const kestal::KeyValueIndex answer(kestal::SplitLines(exchange.body));
+    const std::string status = answer.value("Statut");
+    if (status == "OK") {
+        if (answer.value("EligibiliteKestalDigital") == "1") {
+            ReadTopics(answer);
+        } else {
+            ShowMessage("\n\n" + answer.value("Message"));
+            Operation = "Exit";
+        }
+    }
+    if (status == "KO") {
+        ShowMessage("\n\n" + answer.value("Message"));
+        Operation = "Exit";
+    }
+}
+
+void TCallThread::ReadTopics(const kestal::KeyValueIndex& answer) {
+    kestal::ParsedTopicLine last;
+    const auto topics = kestal::ReadTopicList(answer, state_.Groups,
+                                              [this, &last](const kestal::ParsedTopicLine& line) {
+                                                  FetchIcon(line);
+                                                  last = line;
+                                              });
+    state_.ParsedTitle = last.Title;
+    state_.ParsedCode = last.Code;
+    state_.ParsedLevel = last.Level;
+    state_.PhoneNumber = kestal::WithoutCountryCode(answer.value("NumTel"));
+    Mirror();
+    Synchronize([this] { host_.HideLoader(); });
+    Synchronize([this, &topics] { host_.BuildCompetenceMenu(topics); });
+}
+
+// A cached icon is never fetched again; a download that is not a PNG picture leaves no
+// file, so that it is tried again next time.
+void TCallThread::FetchIcon(const kestal::ParsedTopicLine& line) {
+    const std::string path = context_.ConfigDir + line.IconFile;
+    std::error_code error;
+    if (std::filesystem::exists(path, error))
+        return;
+    const Exchange exchange = Get(line.IconUrl, "");
+    kestal::StoreIcon(path, exchange.body);
+}
+
+void TCallThread::DringStep() {
+    BeginStep("SendDring");
+    const std::string body =
+        kestal::DringBody(state_.UserID, state_.Salt, kestal::FormPassword(RequestPassword()),
+                          context_.SelectedCompetence);
+    const Exchange exchange = Post(context_.endpoints.CallbackServiceURL, body);
+    if (NoAnswer(exchange, Operation))
+        return;
+    const kestal::KeyValueIndex answer(kestal::SplitLines(exchange.body));
+    const std::string status = answer.value("Statut");
+    if (status == "OK") {
+        ShowMessage("\n\n" + answer.value("Message"));
+        Synchronize([this] { host_.ShowQuitButton(); });
+    }
+    if (status == "KO")
+        Fail("\n\n" + answer.value("Message"), Operation);
+}

@@ -1,0 +1,49 @@
+#include "service/icon_cache.h"
+
+#include "service/atomic_file.h"
+
+#include <openssl/evp.h>
+
+#include <array>
+#include <stdexcept>
+
+namespace kestal {
+
+std::string IconUrl(std::string_view stem) { return std::string(stem) + "_33x30.png"; }
+
+std::string IconName(std::string_view iconUrl) {
+    std::string_view name;
+    std::size_t start = 0;
+    while (start <= iconUrl.size()) {
+        const std::size_t end = std::min(iconUrl.find('/', start), iconUrl.size());
+        if (end > start)
+            name = iconUrl.substr(start, end - start);
+        start = end + 1;
+    }
+    return std::string(name);
+}
+
+std::string IconFileName(std::string_view iconName) {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int size = 0;
+    if (EVP_Digest(iconName.data(), iconName.size(), digest.data(), &size, EVP_md5(), nullptr) !=
+        1)
+        throw std::runtime_error("MD5 digest failed");
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string name;
+    for (unsigned int i = 0; i < size; ++i) {
+        name.push_back(hex[digest[i] >> 4]);
+        name.push_back(hex[digest[i] & 0x0F]);
+    }
+    return name + ".png";
+}
+
+bool IsPng(std::string_view bytes) {
+    return bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
+}
+
+bool StoreIcon(const std::string& path, std::string_view bytes) {
+    return IsPng(bytes) && WriteFileAtomically(path, bytes);
+}
+
+} // namespace kestal

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "service/http_transport.h"
+#include "service/ini_file.h"
+
+namespace kestal {
+
+// The transport options of a request: the proxy of the settings file, read afresh for
+// every request and only when the proxy switch is on, and the authorities for HTTPS.
+TransportOptions TransportFor(bool useProxy, const IniFile& settings);
+
+} // namespace kestal
