@@ -1,0 +1,46 @@
+#include "support/temp_config_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <stdexcept>
+
+namespace kestal::test {
+
+TempConfigDir::TempConfigDir()
+    : hadOldValue_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")),
+      oldValue_(qgetenv("XDG_CONFIG_HOME")) {
+    if (!dir_.isValid())
+        throw std::runtime_error("TempConfigDir: no temporary folder");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.path()));
+}
+
+TempConfigDir::~TempConfigDir() {
+    if (hadOldValue_)
+        qputenv("XDG_CONFIG_HOME", oldValue_);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+}
+
+QString TempConfigDir::configDir() const {
+    return dir_.path() + QStringLiteral("/Application Kestal Orvane/");
+}
+
+QString TempConfigDir::configFile() const {
+    return configDir() + QStringLiteral("config");
+}
+
+void TempConfigDir::writeConfig(const QString& iniText) const {
+    QFile file(configFile());
+    if (!QDir().mkpath(configDir()) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(iniText.toUtf8()) < 0)
+        throw std::runtime_error("TempConfigDir: cannot write the settings file");
+}
+
+QString TempConfigDir::readConfig() const {
+    QFile file(configFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace kestal::test
