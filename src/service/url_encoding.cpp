@@ -51,11 +51,14 @@ std::string DecodeUrl(std::string_view s) {
             ++i;
             continue;
         }
+        // Up to two characters are read: a "%" and one digit that end the text still
+        // form a number.
         const int hi = i + 1 < s.size() ? hexValue(s[i + 1]) : -1;
+        const bool oneDigitAtEnd = i + 2 == s.size();
         const int lo = i + 2 < s.size() ? hexValue(s[i + 2]) : -1;
-        if (hi < 0 || lo < 0)
+        if (hi < 0 || (lo < 0 && !oneDigitAtEnd))
             throw DecodeUrlError("invalid percent escape at offset " + std::to_string(i));
-        out.push_back(static_cast<char>(hi * 16 + lo));
+        out.push_back(static_cast<char>(oneDigitAtEnd ? hi : hi * 16 + lo));
         i += 3;
     }
     return out;

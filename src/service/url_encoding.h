@@ -16,7 +16,7 @@ public:
 };
 
 // Inverse of EncodeUrl. "+" stays "+". Throws DecodeUrlError when a "%" is not followed
-// by two hexadecimal digits; nothing is returned then.
+// by two hexadecimal digits (or by one that ends the text); nothing is returned then.
 std::string DecodeUrl(std::string_view s);
 
 } // namespace kestal

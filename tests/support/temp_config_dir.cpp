@@ -2,17 +2,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <stdexcept>
 
 namespace kestal::test {
 
 TempConfigDir::TempConfigDir()
-    : hadOld_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")), old_(qgetenv("XDG_CONFIG_HOME")) {
-    qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
+    : hadOldValue_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")),
+      oldValue_(qgetenv("XDG_CONFIG_HOME")) {
+    if (!dir_.isValid())
+        throw std::runtime_error("TempConfigDir: no temporary folder");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.path()));
 }
 
 TempConfigDir::~TempConfigDir() {
-    if (hadOld_)
-        qputenv("XDG_CONFIG_HOME", old_);
+    if (hadOldValue_)
+        qputenv("XDG_CONFIG_HOME", oldValue_);
     else
         qunsetenv("XDG_CONFIG_HOME");
 }
@@ -26,15 +30,17 @@ QString TempConfigDir::configFile() const {
 }
 
 void TempConfigDir::writeConfig(const QString& iniText) const {
-    QDir().mkpath(configDir());
-    QFile f(configFile());
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(iniText.toUtf8());
+    QFile file(configFile());
+    if (!QDir().mkpath(configDir()) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(iniText.toUtf8()) < 0)
+        throw std::runtime_error("TempConfigDir: cannot write the settings file");
 }
 
 QString TempConfigDir::readConfig() const {
-    QFile f(configFile());
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    QFile file(configFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
 }
 
 } // namespace kestal::test

@@ -6,7 +6,8 @@
 
 namespace kestal::test {
 
-// A temporary folder set as XDG_CONFIG_HOME for the life of the object.
+// A temporary folder set as XDG_CONFIG_HOME for the life of the object (the old value, or
+// its absence, comes back afterwards), with helpers for the settings file inside it.
 class TempConfigDir {
 public:
     TempConfigDir();
@@ -14,15 +15,15 @@ public:
     TempConfigDir(const TempConfigDir&) = delete;
     TempConfigDir& operator=(const TempConfigDir&) = delete;
 
-    QString configDir() const;  // ".../Application Kestal Orvane/"
+    QString configDir() const;  // ".../Application Kestal Orvane/", with the trailing "/"
     QString configFile() const; // configDir() + "config"
-    void writeConfig(const QString& iniText) const;
-    QString readConfig() const;
+    void writeConfig(const QString& iniText) const; // UTF-8; creates the folder as needed
+    QString readConfig() const;                     // empty when there is no file
 
 private:
     QTemporaryDir dir_;
-    bool hadOld_;
-    QByteArray old_;
+    bool hadOldValue_;
+    QByteArray oldValue_;
 };
 
 } // namespace kestal::test

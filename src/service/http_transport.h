@@ -1,0 +1,47 @@
+#pragma once
+
+#include "service/time_of_day.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kestal {
+
+// The proxy settings proxyhost, proxyport, proxyuser and proxypass.
+struct ProxySettings {
+    std::string host, port, user, pass;
+};
+
+struct TransportOptions {
+    // Empty when no proxy is used; otherwise called afresh for every request, so that an
+    // edited settings file takes effect at the next request. An empty host means no proxy,
+    // an empty port means "8081".
+    std::function<ProxySettings()> proxy;
+    // PEM bundle that HTTPS servers are verified against; empty: the system's authorities.
+    std::string caFile;
+    // Bound of every wait for data from the server, the connection attempt included.
+    std::chrono::milliseconds readTimeout{11000};
+    // A larger answer body fails the exchange and nothing of it is handed back.
+    std::size_t maxBodyBytes = 16 * 1024 * 1024;
+};
+
+// Both run one HTTP/1.0 exchange on a connection of their own, append the answer body to
+// `response` whatever its status (also the part that arrived before the connection broke
+// off mid-body) and set `requestStartTime` to TimeOfDayMs() at the start. They return true
+// when the exchange finished without a transport error and never throw. Only http and
+// https URLs are served; redirects are not followed. Safe to call from several threads.
+
+// GET of url + "?" + data; the "?" is sent also when data is empty.
+bool ProxyHttpGetURL(const TransportOptions& options, const std::string& url,
+                     const std::string& data, std::string& response,
+                     std::int32_t& requestStartTime);
+
+// POST of data, unchanged, as an application/x-www-form-urlencoded body.
+bool ProxyHttpPostURL(const TransportOptions& options, const std::string& url,
+                      const std::string& data, std::string& response,
+                      std::int32_t& requestStartTime);
+
+} // namespace kestal

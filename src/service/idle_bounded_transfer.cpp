@@ -1,0 +1,139 @@
+#include "service/idle_bounded_transfer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <poll.h>
+#include <vector>
+
+namespace kestal {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Drives a multi handle through the socket interface so that every socket wait is our own
+// poll(): a readable socket is the moment a byte arrived.
+class IdleBoundedRunner {
+public:
+    IdleBoundedRunner(CURL* easy, std::chrono::milliseconds idleLimit)
+        : easy_(easy), idleLimit_(idleLimit) {}
+
+    TransferOutcome run() {
+        std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(),
+                                                                    &curl_multi_cleanup);
+        if (!multi)
+            return {CURLE_OUT_OF_MEMORY, false};
+        multi_ = multi.get();
+        curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &IdleBoundedRunner::onSocket);
+        curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &IdleBoundedRunner::onTimer);
+        curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+        if (curl_multi_add_handle(multi_, easy_) != CURLM_OK)
+            return {CURLE_FAILED_INIT, false};
+        TransferOutcome outcome = loop();
+        curl_multi_remove_handle(multi_, easy_);
+        return outcome;
+    }
+
+private:
+    TransferOutcome loop() {
+        lastArrival_ = Clock::now();
+        act(CURL_SOCKET_TIMEOUT, 0);
+        while (running_ > 0) {
+            const auto now = Clock::now();
+            if (now >= lastArrival_ + idleLimit_)
+                return {CURLE_OPERATION_TIMEDOUT, true};
+            if (!waitAndAct(now))
+                return {CURLE_RECV_ERROR, false};
+        }
+        return {finishedCode(), false};
+    }
+
+    // One poll() bounded by the earlier of the idle deadline and libcurl's own timer.
+    bool waitAndAct(Clock::time_point now) {
+        auto deadline = lastArrival_ + idleLimit_;
+        if (timerDue_)
+            deadline = std::min(deadline, *timerDue_);
+        const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+        std::vector<pollfd> fds = watched_;
+        const int ready =
+            ::poll(fds.data(), fds.size(), static_cast<int>(std::max<long>(waitMs, 0)));
+        if (ready < 0)
+            return errno == EINTR;
+        for (const pollfd& p : fds) {
+            if (p.revents != 0)
+                actOnSocket(p);
+        }
+        if (timerDue_ && Clock::now() >= *timerDue_) {
+            timerDue_.reset();
+            act(CURL_SOCKET_TIMEOUT, 0);
+        }
+        return true;
+    }
+
+    void actOnSocket(const pollfd& p) {
+        int mask = 0;
+        if ((p.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            lastArrival_ = Clock::now();
+            mask |= CURL_CSELECT_IN;
+        }
+        if ((p.revents & POLLOUT) != 0)
+            mask |= CURL_CSELECT_OUT;
+        if ((p.revents & POLLERR) != 0)
+            mask |= CURL_CSELECT_ERR;
+        act(p.fd, mask);
+    }
+
+    void act(curl_socket_t socket, int mask) {
+        curl_multi_socket_action(multi_, socket, mask, &running_);
+    }
+
+    CURLcode finishedCode() {
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy_)
+                return msg->data.result;
+        }
+        return CURLE_RECV_ERROR;
+    }
+
+    static int onSocket(CURL*, curl_socket_t socket, int what, void* self, void*) {
+        auto& watched = static_cast<IdleBoundedRunner*>(self)->watched_;
+        std::erase_if(watched, [socket](const pollfd& p) { return p.fd == socket; });
+        if (what == CURL_POLL_REMOVE)
+            return 0;
+        short events = 0;
+        if (what == CURL_POLL_IN || what == CURL_POLL_INOUT)
+            events |= POLLIN;
+        if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT)
+            events |= POLLOUT;
+        watched.push_back({socket, events, 0});
+        return 0;
+    }
+
+    static int onTimer(CURLM*, long timeoutMs, void* self) {
+        auto* runner = static_cast<IdleBoundedRunner*>(self);
+        if (timeoutMs < 0)
+            runner->timerDue_.reset();
+        else
+            runner->timerDue_ = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        return 0;
+    }
+
+    CURL* easy_;
+    std::chrono::milliseconds idleLimit_;
+    CURLM* multi_ = nullptr;
+    int running_ = 0;
+    std::vector<pollfd> watched_;
+    std::optional<Clock::time_point> timerDue_;
+    Clock::time_point lastArrival_;
+};
+
+} // namespace
+
+TransferOutcome RunIdleBounded(CURL* easy, std::chrono::milliseconds idleLimit) {
+    return IdleBoundedRunner(easy, idleLimit).run();
+}
+
+} // namespace kestal

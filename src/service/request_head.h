@@ -1,0 +1,35 @@
+#pragma once
+
+#include "service/request_url.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestal {
+
+// How one request reaches its server.
+enum class Route {
+    Direct,      // straight to the server
+    PlainProxy,  // plain HTTP handed to the proxy with an absolute target
+    ProxyTunnel, // HTTPS through a CONNECT tunnel; inside it the head of a direct request
+};
+
+// The proxy as libcurl takes it: "http://host:port", the port "8081" when none is set.
+std::string ProxyAddress(const std::string& host, const std::string& port);
+
+// "Basic " + Base64(user ":" password), or empty when the user is empty (no line is sent).
+std::string ProxyAuthorizationValue(const std::string& user, const std::string& password);
+
+// The header lines after the request line, in wire order, without the final empty line.
+// `postBodySize` is set for a POST; its Content-Type and Content-Length lines are written
+// only for a non-empty body.
+std::vector<std::string> RequestHeaderLines(const RequestUrl& url, Route route,
+                                            const std::string& proxyAuthorization,
+                                            std::optional<std::size_t> postBodySize);
+
+// The header lines of the CONNECT request that opens a tunnel, after its request line.
+std::vector<std::string> ConnectHeaderLines(const std::string& proxyAuthorization);
+
+} // namespace kestal

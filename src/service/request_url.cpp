@@ -1,0 +1,92 @@
+#include "service/request_url.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace kestal {
+namespace {
+
+bool hasBlankOrControl(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b <= 0x20 || b == 0x7F;
+    });
+}
+
+std::string lowerCase(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+std::optional<int> parsePort(std::string_view digits, int defaultPort) {
+    if (digits.empty())
+        return defaultPort;
+    if (digits.size() > 5 || !std::all_of(digits.begin(), digits.end(),
+                                          [](unsigned char c) { return std::isdigit(c) != 0; }))
+        return std::nullopt;
+    const int port = std::stoi(std::string(digits));
+    if (port < 1 || port > 65535)
+        return std::nullopt;
+    return port;
+}
+
+// Splits "host[:port]" (userinfo already removed); an IPv6 host is bracketed.
+bool splitHostPort(std::string_view hostPort, int defaultPort, RequestUrl& out) {
+    std::size_t hostEnd = hostPort.rfind(':');
+    if (!hostPort.empty() && hostPort.front() == '[') {
+        const std::size_t close = hostPort.find(']');
+        if (close == std::string_view::npos)
+            return false;
+        hostEnd = close + 1 < hostPort.size() ? close + 1 : std::string_view::npos;
+        if (hostEnd != std::string_view::npos && hostPort[hostEnd] != ':')
+            return false;
+    }
+    out.host = std::string(hostPort.substr(0, hostEnd));
+    const auto port = parsePort(hostEnd == std::string_view::npos ? std::string_view{}
+                                                                  : hostPort.substr(hostEnd + 1),
+                                defaultPort);
+    if (!port || out.host.empty() || out.host == "[]")
+        return false;
+    out.port = *port;
+    return true;
+}
+
+} // namespace
+
+std::optional<RequestUrl> ParseRequestUrl(std::string_view url) {
+    const std::size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos || hasBlankOrControl(url))
+        return std::nullopt;
+    RequestUrl out;
+    out.scheme = lowerCase(url.substr(0, schemeEnd));
+    if (out.scheme != "http" && out.scheme != "https")
+        return std::nullopt;
+    std::string_view rest = url.substr(schemeEnd + 3);
+    rest = rest.substr(0, rest.find('#'));
+    const std::size_t authorityEnd = std::min(rest.find_first_of("/?"), rest.size());
+    std::string_view authority = rest.substr(0, authorityEnd);
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    if (!splitHostPort(authority, out.scheme == "https" ? 443 : 80, out))
+        return std::nullopt;
+    const std::string_view target = rest.substr(authorityEnd);
+    out.target =
+        target.empty() || target.front() != '/' ? "/" + std::string(target) : std::string(target);
+    return out;
+}
+
+std::string HostHeaderValue(const RequestUrl& url) {
+    return url.port == 80 ? url.host : url.host + ":" + std::to_string(url.port);
+}
+
+std::string AbsoluteTarget(const RequestUrl& url) {
+    return url.scheme + "://" + url.host + ":" + std::to_string(url.port) + url.target;
+}
+
+std::string ConnectionUrl(const RequestUrl& url) {
+    return url.scheme + "://" + url.host + ":" + std::to_string(url.port) + "/";
+}
+
+} // namespace kestal

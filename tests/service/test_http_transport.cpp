@@ -1,0 +1,498 @@
+#include "service/http_transport.h"
+#include "support/fake_http_server.h"
+#include "support/fake_proxy.h"
+#include "support/test_authority.h"
+
+#include <QtTest>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace kestal;
+using namespace kestal::test;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(std::string)
+Q_DECLARE_METATYPE(kestal::test::Reply)
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Outcome {
+    bool ok = false;
+    std::string response;
+    std::int32_t startTime = -1;
+    std::chrono::milliseconds elapsed{0};
+};
+
+Outcome run(const TransportOptions& options, const std::string& method, const std::string& url,
+            const std::string& data, std::string response = {}) {
+    Outcome out;
+    const auto start = Clock::now();
+    out.ok = method == "POST" ? ProxyHttpPostURL(options, url, data, response, out.startTime)
+                              : ProxyHttpGetURL(options, url, data, response, out.startTime);
+    out.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    out.response = std::move(response);
+    return out;
+}
+
+TransportOptions viaProxy(const FakeProxy& proxy, const std::string& user = {},
+                          const std::string& pass = {}) {
+    TransportOptions options;
+    const std::string port = std::to_string(proxy.port());
+    options.proxy = [=] { return ProxySettings{"127.0.0.1", port, user, pass}; };
+    return options;
+}
+
+std::string fill(std::string text, const std::string& placeholder, const std::string& value) {
+    for (std::size_t at; (at = text.find(placeholder)) != std::string::npos;)
+        text.replace(at, placeholder.size(), value);
+    return text;
+}
+
+// The lines every request carries after the method-specific ones.
+const std::string kTail = "User-Agent: Desktop Kestal\r\nCache-Control: no-cache\r\n\r\n";
+const std::string kDirect =
+    "Keep-Alive: 300\r\nConnection: keep-alive\r\nUser-Agent: Mozilla/4.0 (compatible; "
+    "Synapse)\r\n";
+const std::string kProxied =
+    "Keep-Alive: 300\r\nProxy-Connection: keep-alive\r\nUser-Agent: Mozilla/4.0 (compatible; "
+    "Synapse)\r\n";
+
+// QCOMPARE shows the bytes of a QByteArray when they differ, not those of a std::string.
+QByteArray bytes(const std::string& s) {
+    return QByteArray::fromStdString(s);
+}
+
+// A port that refuses connections: a fake server's port after it stopped.
+std::uint16_t closedPort() {
+    return FakeHttpServer().port();
+}
+
+} // namespace
+
+class TestHttpTransport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void directHead_data();
+    void directHead();
+    void plainProxyHead_data();
+    void plainProxyHead();
+    void httpsHead_data();
+    void httpsHead();
+    void emptyProxyHostGoesDirect();
+    void answerBodies_data();
+    void answerBodies();
+    void brokenAnswers_data();
+    void brokenAnswers();
+    void refusedConnectionFailsAtOnce();
+    void blackHoledConnectionIsBounded();
+    void silentServerTimesOutAfterReadTimeout();
+    void certificateFailures_data();
+    void certificateFailures();
+    void proxyRefusingTunnelFails();
+    void otherSchemesAreRefused_data();
+    void otherSchemesAreRefused();
+    void concurrentCallsFromThreads();
+};
+
+void TestHttpTransport::directHead_data() {
+    QTest::addColumn<std::string>("method");
+    QTest::addColumn<std::string>("path");
+    QTest::addColumn<std::string>("data");
+    QTest::addColumn<std::string>("expectedHead");
+
+    QTest::newRow("GET, empty data keeps the bare ?")
+        << std::string("GET") << std::string("/button") << std::string()
+        << "GET /button? HTTP/1.0\r\nHost: 127.0.0.1:%PORT%\r\n" + kDirect + kTail;
+    QTest::newRow("GET with a query")
+        << std::string("GET") << std::string("/api/request") << std::string("maps=%7B%22a%22:1%7D")
+        << "GET /api/request?maps=%7B%22a%22:1%7D HTTP/1.0\r\nHost: 127.0.0.1:%PORT%\r\n" +
+               kDirect + kTail;
+    QTest::newRow("POST sends &, +, % and ' unchanged")
+        << std::string("POST") << std::string("/button") << std::string("a=1&b=2+3%25'x%")
+        << "POST /button HTTP/1.0\r\nHost: 127.0.0.1:%PORT%\r\n" + kDirect +
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 15\r\n" + kTail;
+    QTest::newRow("POST with an empty body has no content lines")
+        << std::string("POST") << std::string("/button") << std::string()
+        << "POST /button HTTP/1.0\r\nHost: 127.0.0.1:%PORT%\r\n" + kDirect + kTail;
+}
+
+void TestHttpTransport::directHead() {
+    QFETCH(std::string, method);
+    QFETCH(std::string, path);
+    QFETCH(std::string, data);
+    QFETCH(std::string, expectedHead);
+    FakeHttpServer server;
+    server.setHandler([](const RecordedRequest&) { return Reply{200, "Statut:OK\r\n"}; });
+
+    const std::int32_t before = TimeOfDayMs();
+    const Outcome out = run({}, method, server.url(path), data, "kept|");
+    const std::int32_t after = TimeOfDayMs();
+
+    QVERIFY(out.ok);
+    QCOMPARE(out.response, std::string("kept|Statut:OK\r\n"));
+    if (before <= after) // not across midnight
+        QVERIFY(out.startTime >= before && out.startTime <= after);
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), std::size_t(1));
+    QCOMPARE(bytes(requests[0].head),
+             bytes(fill(expectedHead, "%PORT%", std::to_string(server.port()))));
+    QCOMPARE(requests[0].raw, requests[0].head + (method == "POST" ? data : std::string()));
+}
+
+void TestHttpTransport::plainProxyHead_data() {
+    QTest::addColumn<std::string>("method");
+    QTest::addColumn<std::string>("url"); // %PORT%: the origin server's port
+    QTest::addColumn<std::string>("data");
+    QTest::addColumn<std::string>("user");
+    QTest::addColumn<std::string>("expectedHead");
+    QTest::addColumn<bool>("reachesOrigin");
+
+    QTest::newRow("GET with user and password")
+        << std::string("GET") << std::string("http://127.0.0.1:%PORT%/button")
+        << std::string("k=v&w=x") << std::string("user")
+        << "GET http://127.0.0.1:%PORT%/button?k=v&w=x HTTP/1.0\r\nHost: 127.0.0.1:%PORT%\r\n"
+           "Proxy-Authorization: Basic dXNlcjpzZWNyZXQ6Kg==\r\n" +
+               kProxied + kTail
+        << true;
+    QTest::newRow("POST without user")
+        << std::string("POST") << std::string("http://127.0.0.1:%PORT%/button")
+        << std::string("k=v&w=x") << std::string()
+        << "POST http://127.0.0.1:%PORT%/button HTTP/1.0\r\nHost: 127.0.0.1:%PORT%\r\n" + kProxied +
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 7\r\n" + kTail
+        << true;
+    // Nothing listens on port 80 here; only the head the proxy got matters.
+    QTest::newRow("port 80 written in the target, not in Host; bare ?")
+        << std::string("GET") << std::string("http://127.0.0.1:80/CheckDesktopVersion")
+        << std::string() << std::string()
+        << "GET http://127.0.0.1:80/CheckDesktopVersion? HTTP/1.0\r\nHost: 127.0.0.1\r\n" +
+               kProxied + kTail
+        << false;
+    QTest::newRow("no port in the URL")
+        << std::string("GET") << std::string("http://localhost/x") << std::string("a=b")
+        << std::string()
+        << "GET http://localhost:80/x?a=b HTTP/1.0\r\nHost: localhost\r\n" + kProxied + kTail
+        << false;
+}
+
+void TestHttpTransport::plainProxyHead() {
+    QFETCH(std::string, method);
+    QFETCH(std::string, url);
+    QFETCH(std::string, data);
+    QFETCH(std::string, user);
+    QFETCH(std::string, expectedHead);
+    QFETCH(bool, reachesOrigin);
+    FakeHttpServer origin;
+    origin.setHandler([](const RecordedRequest&) { return Reply{200, "Salt:abc"}; });
+    FakeProxy proxy;
+    const std::string port = std::to_string(origin.port());
+
+    const Outcome out =
+        run(viaProxy(proxy, user, "secret:*"), method, fill(url, "%PORT%", port), data);
+
+    const auto heads = proxy.receivedHeads();
+    QCOMPARE(heads.size(), std::size_t(1));
+    QCOMPARE(bytes(heads[0]), bytes(fill(expectedHead, "%PORT%", port)));
+    if (reachesOrigin) {
+        QVERIFY(out.ok);
+        QCOMPARE(out.response, std::string("Salt:abc"));
+        QCOMPARE(origin.requests().size(), std::size_t(1));
+        QCOMPARE(bytes(origin.requests()[0].body), bytes(method == "POST" ? data : ""));
+    } else {
+        QVERIFY(out.ok); // the proxy's empty 502 answer is an answer like any other
+        QVERIFY(out.response.empty());
+    }
+}
+
+void TestHttpTransport::httpsHead_data() {
+    QTest::addColumn<std::string>("host");
+    QTest::addColumn<bool>("throughProxy");
+    QTest::addColumn<std::string>("user");
+    QTest::addColumn<std::string>("expectedConnect");
+
+    QTest::newRow("direct, by address")
+        << std::string("127.0.0.1") << false << std::string() << std::string();
+    QTest::newRow("direct, by name")
+        << std::string("localhost") << false << std::string() << std::string();
+    QTest::newRow("tunnel with user")
+        << std::string("localhost") << true << std::string("user")
+        << std::string("CONNECT localhost:%PORT% HTTP/1.0\r\n"
+                       "Proxy-Authorization: Basic dXNlcjpzZWNyZXQ6Kg==\r\n\r\n");
+    QTest::newRow("tunnel without user")
+        << std::string("127.0.0.1") << true << std::string()
+        << std::string("CONNECT 127.0.0.1:%PORT% HTTP/1.0\r\n\r\n");
+}
+
+void TestHttpTransport::httpsHead() {
+    QFETCH(std::string, host);
+    QFETCH(bool, throughProxy);
+    QFETCH(std::string, user);
+    QFETCH(std::string, expectedConnect);
+    TestAuthority authority;
+    FakeHttpServer server(authority.serverCert());
+    server.setHandler([](const RecordedRequest&) { return Reply{200, "{\"ok\":true}"}; });
+    FakeProxy proxy;
+    TransportOptions options =
+        throughProxy ? viaProxy(proxy, user, "secret:*") : TransportOptions{};
+    options.caFile = authority.caFile();
+    const std::string port = std::to_string(server.port());
+
+    const Outcome out = run(options, "GET", "https://" + host + ":" + port + "/api", "maps=x");
+
+    QVERIFY(out.ok);
+    QCOMPARE(out.response, std::string("{\"ok\":true}"));
+    QCOMPARE(server.requests().size(), std::size_t(1));
+    QCOMPARE(bytes(server.requests()[0].head), bytes("GET /api?maps=x HTTP/1.0\r\nHost: " + host +
+                                                     ":" + port + "\r\n" + kDirect + kTail));
+    const auto heads = proxy.receivedHeads();
+    QCOMPARE(heads.size(), std::size_t(throughProxy ? 1 : 0));
+    if (throughProxy)
+        QCOMPARE(bytes(heads[0]), bytes(fill(expectedConnect, "%PORT%", port)));
+}
+
+void TestHttpTransport::emptyProxyHostGoesDirect() {
+    FakeHttpServer server;
+    std::atomic<int> reads{0};
+    TransportOptions options;
+    options.proxy = [&] {
+        ++reads;
+        return ProxySettings{"", "3128", "user", "pass"};
+    };
+    QVERIFY(run(options, "GET", server.url("/a"), "").ok);
+    QVERIFY(run(options, "POST", server.url("/b"), "x=1").ok);
+    QCOMPARE(reads.load(), 2); // read afresh for every request
+    for (const RecordedRequest& request : server.requests()) {
+        QVERIFY(request.head.find("Proxy-") == std::string::npos);
+        QVERIFY(request.head.find("\r\nConnection: keep-alive\r\n") != std::string::npos);
+        QVERIFY(request.target.front() == '/');
+    }
+}
+
+void TestHttpTransport::answerBodies_data() {
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<std::size_t>("requestsSeen");
+    const std::string page = "<html><body><h1>500</h1>Erreur : réessayez</body></html>";
+    Reply error{500, page, "text/html"};
+    Reply chunked{200, "Statut:OK\r\nMessage:chunked body\r\n"};
+    chunked.chunked = true;
+    Reply closeDelimited{200, "Statut:OK\r\nMessage:up to the close\r\n"};
+    closeDelimited.closeDelimited = true;
+    Reply redirect{302, "moved"};
+    Reply trickle{200, "Trickled:slowly"};
+    trickle.kind = Reply::Kind::Trickle;
+    trickle.trickleDelay = 60ms; // well under the read time-out, far over it in total
+    QTest::newRow("500 page is the answer") << error << std::size_t(1);
+    QTest::newRow("chunked") << chunked << std::size_t(1);
+    QTest::newRow("close-delimited") << closeDelimited << std::size_t(1);
+    QTest::newRow("redirect is not followed") << redirect << std::size_t(1);
+    QTest::newRow("slow trickle is not cut") << trickle << std::size_t(1);
+}
+
+void TestHttpTransport::answerBodies() {
+    QFETCH(Reply, reply);
+    QFETCH(std::size_t, requestsSeen);
+    FakeHttpServer server;
+    server.setHandler([&](const RecordedRequest& request) {
+        Reply r = reply;
+        if (r.status == 302)
+            r.extraHeaders = "Location: " + server.url("/elsewhere") + request.target + "\r\n";
+        return r;
+    });
+    TransportOptions options;
+    options.readTimeout = 400ms;
+    const Outcome out = run(options, "GET", server.url("/button"), "");
+    QVERIFY(out.ok);
+    QVERIFY(out.response.starts_with(reply.body));
+    QCOMPARE(server.requests().size(), requestsSeen);
+}
+
+void TestHttpTransport::brokenAnswers_data() {
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<std::size_t>("maxBodyBytes");
+    QTest::addColumn<std::string>("expected");
+    const std::string body = "Statut:OK\r\nMessage:0123456789\r\n";
+    Reply stall{200, body};
+    stall.kind = Reply::Kind::StallAfter;
+    stall.stallAfterBytes = 14;
+    Reply closeMidBody = stall;
+    closeMidBody.kind = Reply::Kind::CloseAfter;
+    Reply closeAtOnce{200, body};
+    closeAtOnce.kind = Reply::Kind::CloseAtOnce;
+    Reply headOnlyThenStall{200, body};
+    headOnlyThenStall.kind = Reply::Kind::StallAfter;
+    Reply large{200, std::string(2000, 'x')};
+    Reply largeChunked = large;
+    largeChunked.chunked = true;
+    Reply largeUntilClose = large;
+    largeUntilClose.closeDelimited = true;
+    const std::size_t limit = 16 * 1024 * 1024;
+    QTest::newRow("stall mid-body keeps the part") << stall << limit << body.substr(0, 14);
+    QTest::newRow("close mid-body keeps the part") << closeMidBody << limit << body.substr(0, 14);
+    QTest::newRow("close before the head") << closeAtOnce << limit << std::string();
+    QTest::newRow("stall right after the head") << headOnlyThenStall << limit << std::string();
+    QTest::newRow("over-large, Content-Length") << large << std::size_t(1999) << std::string();
+    QTest::newRow("over-large, chunked") << largeChunked << std::size_t(1999) << std::string();
+    QTest::newRow("over-large, until close")
+        << largeUntilClose << std::size_t(1999) << std::string();
+}
+
+void TestHttpTransport::brokenAnswers() {
+    QFETCH(Reply, reply);
+    QFETCH(std::size_t, maxBodyBytes);
+    QFETCH(std::string, expected);
+    FakeHttpServer server;
+    server.setHandler([&](const RecordedRequest&) { return reply; });
+    TransportOptions options;
+    options.readTimeout = 300ms;
+    options.maxBodyBytes = maxBodyBytes;
+    const Outcome out = run(options, "POST", server.url("/button"), "a=b", "kept|");
+    QVERIFY(!out.ok);
+    QCOMPARE(out.response, "kept|" + expected);
+}
+
+void TestHttpTransport::refusedConnectionFailsAtOnce() {
+    const Outcome out =
+        run({}, "GET", "http://127.0.0.1:" + std::to_string(closedPort()) + "/", "");
+    QVERIFY(!out.ok);
+    QVERIFY(out.response.empty());
+    QVERIFY(out.elapsed < 5s);
+}
+
+// A listener whose accept queue is full drops further SYNs, so a connection attempt hangs
+// as it would towards a black-holed host.
+void TestHttpTransport::blackHoledConnectionIsBounded() {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    QVERIFY(::listen(listener, 0) == 0);
+    QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(fd);
+    }
+    TransportOptions options;
+    options.readTimeout = 700ms;
+    const Outcome out = run(
+        options, "GET", "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", "");
+    for (int fd : fillers)
+        ::close(fd);
+    ::close(listener);
+    QVERIFY(!out.ok);
+    QVERIFY(out.response.empty());
+    QVERIFY(out.elapsed >= 600ms);
+    QVERIFY(out.elapsed < 10s);
+}
+
+void TestHttpTransport::silentServerTimesOutAfterReadTimeout() {
+    FakeHttpServer server;
+    server.setHandler([](const RecordedRequest&) {
+        Reply reply;
+        reply.kind = Reply::Kind::Silent;
+        return reply;
+    });
+    const Outcome out = run({}, "GET", server.url("/button"), ""); // the default 11 000 ms
+    QVERIFY(!out.ok);
+    QVERIFY(out.response.empty());
+    QVERIFY2(out.elapsed >= 10500ms && out.elapsed < 30s,
+             qPrintable(QString::number(out.elapsed.count())));
+}
+
+void TestHttpTransport::certificateFailures_data() {
+    QTest::addColumn<bool>("sameAuthority");
+    QTest::addColumn<std::string>("certificateHost");
+    QTest::addColumn<bool>("useCaFile");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("trusted authority, right host")
+        << true << std::string("localhost") << true << true;
+    QTest::newRow("unknown authority") << false << std::string("localhost") << true << false;
+    QTest::newRow("system authorities only") << true << std::string("localhost") << false << false;
+    QTest::newRow("certificate for another host")
+        << true << std::string("example.test") << true << false;
+}
+
+void TestHttpTransport::certificateFailures() {
+    QFETCH(bool, sameAuthority);
+    QFETCH(std::string, certificateHost);
+    QFETCH(bool, useCaFile);
+    QFETCH(bool, ok);
+    TestAuthority trusted;
+    TestAuthority other;
+    const TestAuthority& issuer = sameAuthority ? trusted : other;
+    FakeHttpServer server(issuer.serverCert({certificateHost}, {}));
+    server.setHandler([](const RecordedRequest&) { return Reply{200, "secret"}; });
+    TransportOptions options;
+    if (useCaFile)
+        options.caFile = trusted.caFile();
+    const Outcome out =
+        run(options, "GET", "https://localhost:" + std::to_string(server.port()) + "/", "");
+    QCOMPARE(out.ok, ok);
+    QCOMPARE(out.response, ok ? std::string("secret") : std::string());
+    QCOMPARE(server.requests().size(), std::size_t(ok ? 1 : 0));
+}
+
+void TestHttpTransport::proxyRefusingTunnelFails() {
+    TestAuthority authority;
+    FakeHttpServer server(authority.serverCert());
+    FakeProxy proxy;
+    proxy.refuseWith(407);
+    TransportOptions options = viaProxy(proxy, "user", "wrong");
+    options.caFile = authority.caFile();
+    const Outcome out = run(options, "POST", server.url("/api"), "maps=x");
+    QVERIFY(!out.ok);
+    QVERIFY(out.response.empty());
+    QCOMPARE(proxy.receivedHeads().size(), std::size_t(1));
+    QVERIFY(proxy.receivedHeads()[0].starts_with("CONNECT 127.0.0.1:"));
+    QVERIFY(server.requests().empty());
+}
+
+void TestHttpTransport::otherSchemesAreRefused_data() {
+    QTest::addColumn<std::string>("url");
+    QTest::newRow("ftp") << std::string("ftp://127.0.0.1:%PORT%/button");
+    QTest::newRow("file") << std::string("file:///etc/passwd");
+    QTest::newRow("no scheme") << std::string("127.0.0.1:%PORT%/button");
+    QTest::newRow("line break in the target") << std::string("http://127.0.0.1:%PORT%/a\r\nX: y");
+}
+
+void TestHttpTransport::otherSchemesAreRefused() {
+    QFETCH(std::string, url);
+    FakeHttpServer server;
+    const Outcome out = run({}, "GET", fill(url, "%PORT%", std::to_string(server.port())), "");
+    QVERIFY(!out.ok);
+    QVERIFY(out.response.empty());
+    QVERIFY(!server.waitForRequests(1, 200ms));
+}
+
+void TestHttpTransport::concurrentCallsFromThreads() {
+    FakeHttpServer server;
+    server.setHandler([](const RecordedRequest& request) {
+        return Reply{200, "echo:" + request.body};
+    });
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 10; ++i) {
+                const std::string data = std::to_string(t) + "-" + std::to_string(i);
+                const Outcome out = run({}, "POST", server.url("/button"), data);
+                if (out.ok && out.response == "echo:" + data)
+                    ++good;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    QCOMPARE(good.load(), 60);
+}
+
+QTEST_GUILESS_MAIN(TestHttpTransport)
+#include "test_http_transport.moc"
