@@ -202,9 +202,10 @@ private slots:
         for (QWidget* w : {static_cast<QWidget*>(form->Label3), static_cast<QWidget*>(form->Edit1),
                            static_cast<QWidget*>(form->imgValiderLoginButton),
                            static_cast<QWidget*>(form->LblVersion)}) {
-            QTest::mousePress(w, Qt::LeftButton, {}, QPoint(2, 2));
+            // The right button: a press that drags the background but clicks nothing.
+            QTest::mousePress(w, Qt::RightButton, {}, QPoint(2, 2));
             QVERIFY2(!form->Dragging, qPrintable(w->objectName()));
-            QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(2, 2));
+            QTest::mouseRelease(w, Qt::RightButton, {}, QPoint(2, 2));
         }
     }
 
