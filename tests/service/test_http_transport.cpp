@@ -85,6 +85,8 @@ private slots:
     void httpsHead_data();
     void httpsHead();
     void emptyProxyHostGoesDirect();
+    void proxyEnvironmentIsIgnored_data();
+    void proxyEnvironmentIsIgnored();
     void answerBodies_data();
     void answerBodies();
     void brokenAnswers_data();
@@ -271,6 +273,35 @@ void TestHttpTransport::emptyProxyHostGoesDirect() {
         QVERIFY(request.head.find("\r\nConnection: keep-alive\r\n") != std::string::npos);
         QVERIFY(request.target.front() == '/');
     }
+}
+
+void TestHttpTransport::proxyEnvironmentIsIgnored_data() {
+    QTest::addColumn<bool>("settingsProxy");
+    QTest::newRow("no proxy in the settings: http_proxy is not used") << false;
+    QTest::newRow("proxy in the settings: no_proxy does not bypass it") << true;
+}
+
+// Only the settings choose the proxy; libcurl would otherwise read these variables.
+void TestHttpTransport::proxyEnvironmentIsIgnored() {
+    QFETCH(bool, settingsProxy);
+    FakeHttpServer server;
+    FakeProxy proxy;
+    const QByteArray proxyUrl = "http://127.0.0.1:" + QByteArray::number(proxy.port());
+    const std::vector<std::pair<const char*, QByteArray>> environment =
+        settingsProxy
+            ? std::vector<std::pair<const char*, QByteArray>>{{"no_proxy", "127.0.0.1,localhost"},
+                                                              {"NO_PROXY", "*"}}
+            : std::vector<std::pair<const char*, QByteArray>>{{"http_proxy", proxyUrl},
+                                                              {"ALL_PROXY", proxyUrl}};
+    for (const auto& [name, value] : environment)
+        qputenv(name, value);
+    const Outcome out =
+        run(settingsProxy ? viaProxy(proxy) : TransportOptions{}, "GET", server.url("/button"), "");
+    for (const auto& [name, value] : environment)
+        qunsetenv(name);
+    QVERIFY(out.ok);
+    QCOMPARE(proxy.receivedHeads().size(), std::size_t(settingsProxy ? 1 : 0));
+    QCOMPARE(server.requests().size(), std::size_t(1));
 }
 
 void TestHttpTransport::answerBodies_data() {
