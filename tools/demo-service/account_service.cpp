@@ -68,7 +68,7 @@ void AccountService::handle(const std::string& formText, httplib::Response& res)
         if (const auto maps = FormFields(formText).value("maps"))
             answer = answerRequest(ParseRequestText(DecodeUrl(*maps)));
         else
-            answer.outcome = "-> 400 no maps field";
+            answer.outcome = "-> 400 no request text";
     } catch (const DecodeUrlError&) {
     } catch (const RequestTextError&) {
     }

@@ -7,9 +7,9 @@ namespace kestal::demo {
 ServiceHost::ServiceHost(std::unique_ptr<httplib::Server> server, RequestLog& log,
                          HostLimits limits)
     : server_(std::move(server)), log_(log) {
-    const auto timeout = std::chrono::duration_cast<std::chrono::microseconds>(limits.readTimeout);
-    server_->set_read_timeout(static_cast<time_t>(timeout.count() / 1000000),
-                              static_cast<time_t>(timeout.count() % 1000000));
+    const auto idleSeconds = static_cast<time_t>(limits.idleTimeout.count());
+    server_->set_read_timeout(idleSeconds, 0);
+    server_->set_keep_alive_timeout(idleSeconds);
     server_->set_payload_max_length(limits.maxPayload);
     installLogging();
     installExceptionHandler();

@@ -14,8 +14,9 @@ namespace kestal::demo {
 struct HostLimits {
     // Far above any request of the client; a larger body is refused with 413 unread.
     std::size_t maxPayload = 64 * 1024;
-    // How long a connection may stay silent before the server closes it.
-    std::chrono::milliseconds readTimeout{5000};
+    // How long a connection may stay silent, before a request or within one, before the
+    // server closes it.
+    std::chrono::seconds idleTimeout{5};
 };
 
 // One listening server on 127.0.0.1, serving on a thread of its own. The services add
