@@ -5,6 +5,7 @@
 #include "service/request_password.h"
 #include "service/url_encoding.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <arpa/inet.h>
@@ -26,7 +27,8 @@ namespace {
 
 constexpr const char* keySuffix = "Te5tK3y9";
 constexpr const char* formType = "application/x-www-form-urlencoded";
-const std::string iconBytes("\x89PNG\r\n\x1a\n fake icon", 20);
+// Binary, with zero bytes, as a real PNG file.
+const std::string iconBytes = std::string("\x89PNG\r\n\x1a\n") + std::string(3, '\0') + "icon";
 
 // The typed text inside a quoted piece of a request text, escaped as the client does.
 std::string escaped(const std::string& typed) {
@@ -79,6 +81,7 @@ std::string buttonBody(const std::string& userId, const std::string& salt, const
 struct Reply {
     int status = -1; // -1: no answer
     std::string body;
+    std::string contentType;
 };
 
 // JSON as text, so that a failed comparison shows both sides.
@@ -87,7 +90,8 @@ QString text(const json& value) {
 }
 
 Reply toReply(const httplib::Result& result) {
-    return result ? Reply{result->status, result->body} : Reply{};
+    return result ? Reply{result->status, result->body, result->get_header_value("Content-Type")}
+                  : Reply{};
 }
 
 // Opens a connection, sends nothing, and waits for the server to close it.
@@ -213,10 +217,12 @@ private slots:
     void version();
     void icons_data();
     void icons();
+    void iconFolderCoversTheTree();
 
     void badInputThenGoodRequest_data();
     void badInputThenGoodRequest();
     void idleConnectionsAreClosed();
+    void stopRightAfterStart();
     void logShowsOutcomesButNoSecrets();
 
 private:
@@ -280,6 +286,7 @@ void TestDemoServer::login() {
     const Reply reply =
         client_->accountPostText(loginText(email.toStdString(), password.toStdString()));
     QCOMPARE(reply.status, status);
+    QCOMPARE(reply.contentType, "application/json");
     const json answer = json::parse(reply.body);
     if (status == 200) {
         QCOMPARE(text(answer.at("user")), text(json::parse(user.toStdString())));
@@ -337,6 +344,7 @@ void TestDemoServer::saltsAreFresh() {
     for (int i = 0; i < 20; ++i) {
         const Reply reply = client_->callbackGet("/button?");
         QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.contentType, "text/plain; charset=utf-8");
         QVERIFY(reply.body.ends_with("\r\n"));
         const std::string salt = DemoClient::value(reply.body, "Salt");
         QCOMPARE(salt.size(), std::size_t(8));
@@ -554,6 +562,16 @@ void TestDemoServer::icons() {
     QCOMPARE(reply.body, status == 200 ? iconBytes : std::string());
 }
 
+void TestDemoServer::iconFolderCoversTheTree() {
+    const QString folder = QString::fromStdString(kestal::demo::DefaultIconFolder());
+    if (!QFileInfo::exists(folder))
+        QSKIP("the icon folder is not in this tree yet");
+    for (const kestal::demo::Topic& topic : kestal::demo::DemoTopics())
+        QVERIFY2(
+            QFileInfo::exists(folder + "/" + QString::fromStdString(topic.iconStem) + "_33x30.png"),
+            topic.iconStem.c_str());
+}
+
 void TestDemoServer::badInputThenGoodRequest_data() {
     QTest::addColumn<bool>("account");
     QTest::addColumn<QByteArray>("body");
@@ -608,6 +626,14 @@ void TestDemoServer::idleConnectionsAreClosed() {
         QVERIFY2(serverClosesIdleConnection(DemoClient::portOf(url)), url.c_str());
     }
     QCOMPARE(client_->callbackGet("/CheckDesktopVersion?").status, 200);
+}
+
+void TestDemoServer::stopRightAfterStart() {
+    for (int i = 0; i < 3; ++i) {
+        QTemporaryDir state;
+        std::ostringstream log;
+        startServer(state.path(), iconDir_.path(), log).reset();
+    }
 }
 
 void TestDemoServer::logShowsOutcomesButNoSecrets() {

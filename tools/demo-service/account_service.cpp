@@ -73,7 +73,7 @@ void AccountService::handle(const std::string& formText, httplib::Response& res)
     } catch (const RequestTextError&) {
     }
     res.status = answer.status;
-    res.set_content(answer.body.dump(), "application/json; charset=utf-8");
+    res.set_content(answer.body.dump(), "application/json");
     SetOutcome(res, answer.outcome);
 }
 

@@ -36,6 +36,8 @@ void printStart(const DemoServer& server) {
 }
 
 int run(const DemoOptions& options) {
+    // A client that hangs up before its TLS answer is written must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
     const sigset_t signals = blockStopSignals();
     DemoServer server(options, std::cout);
     printStart(server);

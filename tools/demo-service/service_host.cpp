@@ -1,6 +1,7 @@
 #include "demo-service/service_host.h"
 
 #include <stdexcept>
+#include <thread>
 
 namespace kestal::demo {
 
@@ -50,7 +51,14 @@ int ServiceHost::start(int port) {
                                 : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0)
         throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    thread_ = std::thread([this] {
+        server_->listen_after_bind();
+        servingEnded_ = true;
+    });
+    // The server ignores stop() until its loop runs; waiting here means a stop() right after
+    // start() cannot be lost and leave stop() joining a thread that never ends.
+    while (!server_->is_running() && !servingEnded_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return bound;
 }
 

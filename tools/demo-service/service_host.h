@@ -2,6 +2,7 @@
 
 #include "demo-service/request_log.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <httplib.h>
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<httplib::Server> server_;
     RequestLog& log_;
     std::thread thread_;
+    std::atomic<bool> servingEnded_{false};
 };
 
 // Handlers describe the outcome of a request in this header; the host logs it and takes
