@@ -642,10 +642,12 @@ void TestDemoServer::logShowsOutcomesButNoSecrets() {
     const std::string id = PaddedUserId("1234");
     const auto [salt, pwd] = client_->saltAndPwd(id);
     client_->callbackPost(buttonBody(id, salt, pwd, "ELIGIBILITE"));
+    QCOMPARE(client_->accountPostText(loginText("forged\n@exemple.fr", "x")).status, 401);
 
     const std::string log = log_.str();
     QVERIFY(log.find("LoginEC cliente@exemple.fr -> 200") != std::string::npos);
     QVERIFY(log.find("POST /button ELIGIBILITE id=1234 -> OK") != std::string::npos);
+    QVERIFY(log.find("LoginEC forged?@exemple.fr -> 401\n") != std::string::npos);
     QVERIFY(log.find(password) == std::string::npos);
     QVERIFY(log.find(EncodeUrl(password)) == std::string::npos);
     QVERIFY(log.find(pwd) == std::string::npos);

@@ -52,8 +52,10 @@ private:
 // it off before the answer goes out.
 inline constexpr const char* OutcomeHeader = "X-Kestal-Outcome";
 
+// Control characters are replaced first: the server drops a header value holding a line
+// break, and the outcome with it.
 inline void SetOutcome(httplib::Response& res, const std::string& outcome) {
-    res.set_header(OutcomeHeader, outcome);
+    res.set_header(OutcomeHeader, Printable(outcome));
 }
 
 } // namespace kestal::demo
