@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace kestal::demo {
+
+// What a client needs to reach the stand-in services.
+struct Endpoints {
+    std::string accountUrl;
+    std::string callbackUrl;
+    std::string versionUrl;
+    std::string caFile;
+    std::string keySuffix;
+};
+
+// The KESTAL_* environment assignments of `endpoints`, one a line.
+std::string EndpointsText(const Endpoints& endpoints);
+
+// Writes EndpointsText to `path` through a temporary file and a rename, so a script
+// waiting for the file never reads half of it.
+void WriteEndpointsFile(const std::string& path, const Endpoints& endpoints);
+
+} // namespace kestal::demo

@@ -1,0 +1,68 @@
+#include "demo-service/demo_accounts.h"
+#include "demo-service/demo_server.h"
+#include "demo-service/endpoints_file.h"
+#include "demo-service/options.h"
+
+#include <csignal>
+#include <exception>
+#include <iostream>
+#include <pthread.h>
+
+namespace {
+
+using namespace kestal::demo;
+
+// Blocked before any server thread exists, so that every thread inherits the mask and the
+// signals wait for sigwait() in main instead of interrupting a request.
+sigset_t blockStopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    return signals;
+}
+
+void printStart(const DemoServer& server) {
+    const Endpoints& e = server.endpoints();
+    std::cout << "Account service:   " << e.accountUrl << "\n"
+              << "Call-back service: " << e.callbackUrl << "\n"
+              << "Version service:   " << e.versionUrl << "\n"
+              << "CA file:           " << e.caFile << "\n"
+              << "Key suffix:        " << e.keySuffix << "\n"
+              << "Endpoints:         " << server.endpointsFile() << "\n\n"
+              << AccountsTable() << "\nServing; Ctrl+C stops.\n"
+              << std::flush;
+}
+
+int run(const DemoOptions& options) {
+    // A client that hangs up before its TLS answer is written must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    const sigset_t signals = blockStopSignals();
+    DemoServer server(options, std::cout);
+    printStart(server);
+    int received = 0;
+    sigwait(&signals, &received);
+    std::cout << "Stopping (signal " << received << ").\n";
+    server.stop();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    try {
+        const DemoOptions options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        if (options.showHelp) {
+            std::cout << UsageText(argv[0]);
+            return 0;
+        }
+        return run(options);
+    } catch (const OptionsError& e) {
+        std::cerr << e.what() << "\n" << UsageText(argv[0]);
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "kestal_demo_service: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,25 @@
+#include "demo-service/version_service.h"
+
+#include "demo-service/service_host.h"
+
+namespace kestal::demo {
+namespace {
+
+std::string versionAnswer(const std::string& version) {
+    // Addresses under a reserved domain: the demo must never send a customer anywhere real.
+    const std::string base = "https://telechargement.orvane.example/kestal/" + version;
+    return "LastVersion:" + version + "\r\n" + "URLMacOSX:" + base + "/KestalOrvane.dmg\r\n" +
+           "URLWindows:" + base + "/KestalOrvane-setup.exe\r\n";
+}
+
+} // namespace
+
+void VersionService::registerOn(httplib::Server& server) {
+    server.Get(VersionPath, [this](const httplib::Request&, httplib::Response& res) {
+        const std::string version = announceUpdate_ ? "1.2" : "1.1";
+        res.set_content(versionAnswer(version), "text/plain; charset=utf-8");
+        SetOutcome(res, "-> LastVersion " + version);
+    });
+}
+
+} // namespace kestal::demo
