@@ -1,14 +1,15 @@
 // The window's side of the worker: starting one with copies of what its chain needs, and
 // the steps it hands over to the main thread.
 #include "app/form1.h"
-
 #include "service/call_thread.h"
 #include "service/endpoints.h"
 #include "service/request_password.h"
 #include "service/transport_setup.h"
 
 namespace {
-QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+QString fromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
 } // namespace
 
 kestal::CallContext TForm1::MakeCallContext() const {
@@ -31,9 +32,13 @@ void TForm1::StartCallThread(const QString& operation) {
     CallThread->Start();
 }
 
-void TForm1::ShowLoader() { LoaderAnim->show(); }
+void TForm1::ShowLoader() {
+    LoaderAnim->show();
+}
 
-void TForm1::HideLoader() { LoaderAnim->hide(); }
+void TForm1::HideLoader() {
+    LoaderAnim->hide();
+}
 
 void TForm1::ShowActionText(const std::string& actionText) {
     ActionText = fromUtf8(actionText);
@@ -52,7 +57,9 @@ void TForm1::ShowRetryButton(const std::string& retryAction) {
     imgReessayerButton->show();
 }
 
-void TForm1::ShowQuitButton() { imgQuitterButton->show(); }
+void TForm1::ShowQuitButton() {
+    imgQuitterButton->show();
+}
 
 void TForm1::BuildCompetenceMenu(const std::vector<kestal::TopicEntry>& topics) {
     Competences.clear();
@@ -70,7 +77,8 @@ void TForm1::BuildCompetenceMenu(const std::vector<kestal::TopicEntry>& topics) 
 }
 
 void TForm1::AcceptLogin(const kestal::LoginIdentity& identity) {
-    const QString name = fromUtf8(identity.civilite) + QStringLiteral(". ") + fromUtf8(identity.nom);
+    const QString name =
+        fromUtf8(identity.civilite) + QStringLiteral(". ") + fromUtf8(identity.nom);
     Label2->setCaption(QStringLiteral("Bienvenue ") + name + QStringLiteral(" !"));
     ChangeUser->show();
     IniPropStorage1.WriteString("ID", fromUtf8(identity.id));
@@ -79,13 +87,21 @@ void TForm1::AcceptLogin(const kestal::LoginIdentity& identity) {
     ShowLogin(false);
 }
 
-void TForm1::MarkEmailRejected() { Edit1->setFontColor(QColor(255, 0, 0)); }
+void TForm1::MarkEmailRejected() {
+    Edit1->setFontColor(QColor(255, 0, 0));
+}
 
-void TForm1::SetMessageBlack() { MessageLabel->setFontColor(Qt::black); }
+void TForm1::SetMessageBlack() {
+    MessageLabel->setFontColor(Qt::black);
+}
 
-void TForm1::ShowReturnLoginButton() { imgReturnLoginButton->show(); }
+void TForm1::ShowReturnLoginButton() {
+    imgReturnLoginButton->show();
+}
 
-void TForm1::AppendVersionDot() { VersionLabel->setCaption(VersionLabel->text() + '.'); }
+void TForm1::AppendVersionDot() {
+    VersionLabel->setCaption(VersionLabel->text() + '.');
+}
 
 void TForm1::MirrorState(const kestal::CallState& state) {
     UserID = fromUtf8(state.UserID);

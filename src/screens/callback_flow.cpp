@@ -1,7 +1,6 @@
 // The two ends of a call-back request: asking for the topics, and confirming or declining
 // the call once a topic is chosen.
 #include "app/form1.h"
-
 #include "service/request_password.h"
 
 namespace {
@@ -14,9 +13,13 @@ const char* const TestIdentifier = "        12345678";
 
 } // namespace
 
-void TForm1::CallEligibilite() { StartCallThread(QStringLiteral("GetElig")); }
+void TForm1::CallEligibilite() {
+    StartCallThread(QStringLiteral("GetElig"));
+}
 
-void TForm1::CallDring() { StartCallThread(QStringLiteral("SendDring")); }
+void TForm1::CallDring() {
+    StartCallThread(QStringLiteral("SendDring"));
+}
 
 void TForm1::YESButtonClick() {
     for (QWidget* control : std::initializer_list<QWidget*>{imgNonMerciButton, imgRappelezMoiButton,
@@ -35,9 +38,13 @@ void TForm1::NOButtonClick() {
         control->hide();
 }
 
-void TForm1::Button2Click() { StartCallThread(QStringLiteral("GetElig")); }
+void TForm1::Button2Click() {
+    StartCallThread(QStringLiteral("GetElig"));
+}
 
-void TForm1::GetSALTButtonClick() { StartCallThread(QStringLiteral("GetSalt")); }
+void TForm1::GetSALTButtonClick() {
+    StartCallThread(QStringLiteral("GetSalt"));
+}
 
 void TForm1::Button3Click() {
     const std::string password =

@@ -48,7 +48,9 @@ void TForm1::Edit2KeyPress(char16_t& Key) {
 }
 
 // A rejected address is shown in red until the customer changes it.
-void TForm1::Edit1Change() { Edit1->setFontColor(Qt::black); }
+void TForm1::Edit1Change() {
+    Edit1->setFontColor(Qt::black);
+}
 
 void TForm1::ChangeUserClick() {
     Label2->setCaption(QStringLiteral("Bonjour"));
@@ -60,9 +62,9 @@ void TForm1::ChangeUserClick() {
     IniPropStorage1.WriteString("ID", QString());
     IniPropStorage1.WriteString("Name", QString());
     IniPropStorage1.Save();
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             MessageLabel, imgNonMerciButton, imgRappelezMoiButton, imgReessayerButton,
-             imgQuitterButton})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{MessageLabel, imgNonMerciButton, imgRappelezMoiButton,
+                                         imgReessayerButton, imgQuitterButton})
         control->hide();
     ShowLogin(true);
     Edit1->setFocus();

@@ -12,15 +12,17 @@ const QString BlankEmailText = QStringLiteral("Vous devez renseigner votre adres
 } // namespace
 
 void TForm1::ShowForgetPasswordControls() {
-    for (QWidget* control : std::initializer_list<QWidget*>{Edit2, Shape2, Label4,
-                                                            imgValiderLoginButton, MDPOubli})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Edit2, Shape2, Label4, imgValiderLoginButton, MDPOubli})
         control->hide();
     imgValiderForgetPasswordButton->show();
     imgReturnLoginButton->show();
     HelpLabel->setCaption(ResetHelpText);
 }
 
-void TForm1::MDPOubliClick() { ShowForgetPasswordControls(); }
+void TForm1::MDPOubliClick() {
+    ShowForgetPasswordControls();
+}
 
 void TForm1::ForgetPasswordButtonClick() {
     if (TrimBlanks(Edit1->text()).isEmpty()) {
@@ -32,4 +34,6 @@ void TForm1::ForgetPasswordButtonClick() {
     StartCallThread(QStringLiteral("ForgetPassword"));
 }
 
-void TForm1::ReturnLoginButtonClick() { ShowLogin(true); }
+void TForm1::ReturnLoginButtonClick() {
+    ShowLogin(true);
+}

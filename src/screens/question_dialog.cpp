@@ -12,10 +12,10 @@ struct ButtonKind {
 };
 
 constexpr ButtonKind ButtonOrder[] = {
-    {QMessageBox::Yes, 6},      {QMessageBox::No, 7},       {QMessageBox::Ok, 1},
-    {QMessageBox::Cancel, 2},   {QMessageBox::Abort, 3},    {QMessageBox::Retry, 4},
-    {QMessageBox::Ignore, 5},   {QMessageBox::NoToAll, 9},  {QMessageBox::YesToAll, 10},
-    {QMessageBox::Help, 0},     {QMessageBox::Close, 11},
+    {QMessageBox::Yes, 6},    {QMessageBox::No, 7},      {QMessageBox::Ok, 1},
+    {QMessageBox::Cancel, 2}, {QMessageBox::Abort, 3},   {QMessageBox::Retry, 4},
+    {QMessageBox::Ignore, 5}, {QMessageBox::NoToAll, 9}, {QMessageBox::YesToAll, 10},
+    {QMessageBox::Help, 0},   {QMessageBox::Close, 11},
 };
 
 } // namespace

@@ -13,7 +13,9 @@ const QColor Grey(128, 128, 128);
 const QColor Red(255, 0, 0);
 constexpr int IconWidth = 33;
 
-int rowTop(int row) { return 120 + 30 * row; }
+int rowTop(int row) {
+    return 120 + 30 * row;
+}
 
 // The tag of the control that sent an event; -2 (no entry) for anything else.
 int TagOf(QObject* sender) {

@@ -42,6 +42,8 @@ std::string LoginRequestText(std::string_view email, std::string_view password) 
            EscapeRequestValue(email) + "', 'password':'" + EscapeRequestValue(password) + "'}";
 }
 
-std::string MapsField(std::string_view requestText) { return "maps=" + EncodeUrl(requestText); }
+std::string MapsField(std::string_view requestText) {
+    return "maps=" + EncodeUrl(requestText);
+}
 
 } // namespace kestal

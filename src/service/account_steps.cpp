@@ -40,8 +40,8 @@ std::string padded(std::string id) {
 
 void TCallThread::TokenStep() {
     BeginStep("GetToken");
-    const Exchange exchange = Get(context_.endpoints.AccountServiceURL,
-                                  kestal::MapsField(kestal::TokenRequestText()));
+    const Exchange exchange =
+        Get(context_.endpoints.AccountServiceURL, kestal::MapsField(kestal::TokenRequestText()));
     if (NoAnswer(exchange, Forget))
         return;
     const auto answer = kestal::AccountAnswer::Parse(exchange.body);
@@ -100,9 +100,8 @@ void TCallThread::LoginStep() {
     if (answer.kind() == kestal::AccountAnswer::Kind::NoValue)
         return Fail(kestal::texts::NoJsonValue, Operation);
     if (answer.Has("user")) {
-        const kestal::LoginIdentity identity{answer.Text("user", "id"),
-                                             answer.Text("user", "civilite"),
-                                             answer.Text("user", "nom")};
+        const kestal::LoginIdentity identity{
+            answer.Text("user", "id"), answer.Text("user", "civilite"), answer.Text("user", "nom")};
         Synchronize([this, &identity] { host_.AcceptLogin(identity); });
         state_.UserID = padded(identity.id);
         Mirror();

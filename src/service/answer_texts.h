@@ -10,10 +10,11 @@ inline constexpr const char* NoAnswerConnection =
     "\nUn problème est survenu.\n\nÊtes-vous bien connecté à Internet ?";
 inline constexpr const char* NoJsonValue =
     "\nUn problème est survenu.\n\nÊtes-vous bien connecté(e) à Internet ?";
-inline constexpr const char* Unreadable = "\n\nUn problème est survenu. Merci de réessayer plus tard.";
+inline constexpr const char* Unreadable =
+    "\n\nUn problème est survenu. Merci de réessayer plus tard.";
 
-inline constexpr const char* ResetSent =
-    "Les instructions pour réinitialiser votre mot de passe\nont été envoyées dans votre boîte mail.";
+inline constexpr const char* ResetSent = "Les instructions pour réinitialiser votre mot de "
+                                         "passe\nont été envoyées dans votre boîte mail.";
 inline constexpr const char* ResetBadAddress = "L'adresse e-mail semble incorrecte !";
 inline constexpr const char* ResetSecurity = "Erreur de sécurité. Veuillez réessayer.";
 inline constexpr const char* ResetUnknownAddress =

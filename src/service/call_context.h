@@ -4,6 +4,8 @@
 #include "service/http_transport.h"
 #include "service/topic_list.h"
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 namespace kestal {
@@ -21,6 +23,8 @@ struct CallContext {
     std::string ConfigDir; // ends with "/"; holds the icon cache
     std::string KeySuffix;
     LevelGroups Groups{};
+    // Measures how long a request waited for its answer; replaceable in tests.
+    std::function<std::chrono::steady_clock::time_point()> Clock = std::chrono::steady_clock::now;
 };
 
 } // namespace kestal

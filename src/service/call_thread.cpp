@@ -4,10 +4,8 @@
 #include "service/unreadable_answer.h"
 
 #include <QMetaObject>
-
-#include <openssl/crypto.h>
-
 #include <algorithm>
+#include <openssl/crypto.h>
 
 std::atomic<int> TCallThread::running_{0};
 
@@ -15,7 +13,9 @@ namespace {
 constexpr std::chrono::milliseconds TimeOutReported{10000};
 const std::string Exit = "Exit";
 
-bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
 } // namespace
 
 TCallThread::TCallThread(bool CreateSuspended, std::string operation, kestal::CallContext context,
@@ -30,7 +30,9 @@ TCallThread::TCallThread(bool CreateSuspended, std::string operation, kestal::Ca
         start();
 }
 
-TCallThread::~TCallThread() { --running_; }
+TCallThread::~TCallThread() {
+    --running_;
+}
 
 void TCallThread::run() {
     Execute();
@@ -92,21 +94,20 @@ void TCallThread::BeginStep(const std::string& actionText) {
 
 TCallThread::Exchange TCallThread::Get(const std::string& url, const std::string& data) {
     Exchange exchange;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = context_.Clock();
     kestal::ProxyHttpGetURL(context_.transport, url, data, exchange.body, state_.RequestStartTime);
-    exchange.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - start);
+    exchange.elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(context_.Clock() - start);
     Mirror();
     return exchange;
 }
 
 TCallThread::Exchange TCallThread::Post(const std::string& url, const std::string& data) {
     Exchange exchange;
-    const auto start = std::chrono::steady_clock::now();
-    kestal::ProxyHttpPostURL(context_.transport, url, data, exchange.body,
-                             state_.RequestStartTime);
-    exchange.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - start);
+    const auto start = context_.Clock();
+    kestal::ProxyHttpPostURL(context_.transport, url, data, exchange.body, state_.RequestStartTime);
+    exchange.elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(context_.Clock() - start);
     Mirror();
     return exchange;
 }

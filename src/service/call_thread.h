@@ -4,7 +4,6 @@
 #include "service/call_thread_host.h"
 
 #include <QThread>
-
 #include <atomic>
 #include <chrono>
 #include <functional>

@@ -47,10 +47,10 @@ public:
 
     // A login was accepted: greeting, log-out icon, remembered customer, login controls off.
     virtual void AcceptLogin(const LoginIdentity& identity) = 0;
-    virtual void MarkEmailRejected() = 0;   // the e-mail field turns red
-    virtual void SetMessageBlack() = 0;     // the message label's text turns black
+    virtual void MarkEmailRejected() = 0; // the e-mail field turns red
+    virtual void SetMessageBlack() = 0;   // the message label's text turns black
     virtual void ShowReturnLoginButton() = 0;
-    virtual void AppendVersionDot() = 0;    // one more salt was needed
+    virtual void AppendVersionDot() = 0; // one more salt was needed
     virtual void MirrorState(const CallState& state) = 0;
 };
 

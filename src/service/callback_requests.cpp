@@ -33,12 +33,14 @@ std::string EligibilityBody(std::string_view userId, std::string_view salt,
     return commonFields(userId, salt, formPassword) + "&Methode=ELIGIBILITE";
 }
 
-std::string DringBody(std::string_view userId, std::string_view salt,
-                      std::string_view formPassword, std::string_view competence) {
+std::string DringBody(std::string_view userId, std::string_view salt, std::string_view formPassword,
+                      std::string_view competence) {
     return commonFields(userId, salt, formPassword) +
            "&Methode=DRING&Competence=" + std::string(competence);
 }
 
-std::string WithoutCountryCode(const std::string& number) { return replaceAll(number, "+33", ""); }
+std::string WithoutCountryCode(const std::string& number) {
+    return replaceAll(number, "+33", "");
+}
 
 } // namespace kestal

@@ -12,8 +12,8 @@ std::string FormPassword(std::string_view password);
 // and the topic code go in as they stand.
 std::string EligibilityBody(std::string_view userId, std::string_view salt,
                             std::string_view formPassword);
-std::string DringBody(std::string_view userId, std::string_view salt,
-                      std::string_view formPassword, std::string_view competence);
+std::string DringBody(std::string_view userId, std::string_view salt, std::string_view formPassword,
+                      std::string_view competence);
 
 // The phone number with every "+33" deleted.
 std::string WithoutCountryCode(const std::string& number);

@@ -2,14 +2,15 @@
 
 #include "service/atomic_file.h"
 
-#include <openssl/evp.h>
-
 #include <array>
+#include <openssl/evp.h>
 #include <stdexcept>
 
 namespace kestal {
 
-std::string IconUrl(std::string_view stem) { return std::string(stem) + "_33x30.png"; }
+std::string IconUrl(std::string_view stem) {
+    return std::string(stem) + "_33x30.png";
+}
 
 std::string IconName(std::string_view iconUrl) {
     std::string_view name;
@@ -26,8 +27,7 @@ std::string IconName(std::string_view iconUrl) {
 std::string IconFileName(std::string_view iconName) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int size = 0;
-    if (EVP_Digest(iconName.data(), iconName.size(), digest.data(), &size, EVP_md5(), nullptr) !=
-        1)
+    if (EVP_Digest(iconName.data(), iconName.size(), digest.data(), &size, EVP_md5(), nullptr) != 1)
         throw std::runtime_error("MD5 digest failed");
     static constexpr char hex[] = "0123456789abcdef";
     std::string name;

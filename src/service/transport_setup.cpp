@@ -9,10 +9,9 @@ TransportOptions TransportFor(bool useProxy, const IniFile& settings) {
     options.caFile = CertificateAuthorityFile();
     if (useProxy) {
         options.proxy = [settings] {
-            return ProxySettings{settings.ReadString("proxyhost", ""),
-                                 settings.ReadString("proxyport", "8081"),
-                                 settings.ReadString("proxyuser", ""),
-                                 settings.ReadString("proxypass", "")};
+            return ProxySettings{
+                settings.ReadString("proxyhost", ""), settings.ReadString("proxyport", "8081"),
+                settings.ReadString("proxyuser", ""), settings.ReadString("proxypass", "")};
         };
     }
     return options;

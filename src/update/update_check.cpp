@@ -1,7 +1,6 @@
 // Asks the version service for the current desktop version and offers its download.
 #include "app/blank_text.h"
 #include "app/form1.h"
-
 #include "service/key_value.h"
 
 #include <QDesktopServices>
@@ -44,4 +43,6 @@ void TForm1::UpdateCheck() {
     close();
 }
 
-void TForm1::UpdateCheckButtonClick() { UpdateCheck(); }
+void TForm1::UpdateCheckButtonClick() {
+    UpdateCheck();
+}
