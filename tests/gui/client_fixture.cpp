@@ -136,7 +136,9 @@ Reply FakeServices::answerCallback(const RecordedRequest& request) {
     if (path == "/CheckDesktopVersion")
         return Reply(200, versionAnswer);
     if (path == "/button" && request.method == "GET")
-        return Reply(200, "Salt:" + (nextSalt ? nextSalt() : FullSaltFor(userId)) + "\r\n");
+        return Reply(200,
+                     "Salt:" + (nextSalt ? nextSalt() : FullSaltFor(userId, 100 * saltsIssued_++)) +
+                         "\r\n");
     if (path == "/button" && FormField(request.body, "Methode") == "ELIGIBILITE")
         return Reply(200, eligibilityAnswer);
     if (path == "/button" && FormField(request.body, "Methode") == "DRING")

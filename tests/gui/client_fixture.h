@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,6 +73,7 @@ private:
     FakeHttpServer callbackServer_;
     mutable std::mutex mutex_;
     std::vector<std::string> log_;
+    std::atomic<int> saltsIssued_{0};
     std::map<std::string, std::optional<QByteArray>> savedEnvironment_;
 
 public:
