@@ -1,8 +1,11 @@
 #include "app/form1.h"
 #include "app/version_info.h"
+#include "service/call_thread.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+
+#include <cstdlib>
 
 namespace {
 
@@ -31,7 +34,13 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(FileVersionText());
     QApplication app(argc, argv);
     parseCommandLine(app);
-    new TForm1();
-    Form1->show();
-    return QApplication::exec();
+    auto* form = new TForm1();
+    form->show();
+    const int code = QApplication::exec();
+    // A worker still waiting for its server must not be waited for, nor outlived by the
+    // window it reports to: leave at once.
+    if (TCallThread::Running() > 0)
+        std::_Exit(code);
+    delete form;
+    return code;
 }
