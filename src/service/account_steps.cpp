@@ -38,21 +38,33 @@ std::string padded(std::string id) {
 
 } // namespace
 
+// The parsed answer of the account service, or nothing when the step has failed for want
+// of an answer (no text, or no JSON value in it).
+std::optional<kestal::AccountAnswer> TCallThread::AccountAnswerOf(const Exchange& exchange,
+                                                                  const std::string& retryAction) {
+    if (NoAnswer(exchange, retryAction))
+        return std::nullopt;
+    auto answer = kestal::AccountAnswer::Parse(exchange.body);
+    state_.JSONRoot = exchange.body;
+    Mirror();
+    if (answer.kind() == kestal::AccountAnswer::Kind::NoValue) {
+        Fail(kestal::texts::NoJsonValue, retryAction);
+        return std::nullopt;
+    }
+    return answer;
+}
+
 void TCallThread::TokenStep() {
     BeginStep("GetToken");
     const Exchange exchange =
         Get(context_.endpoints.AccountServiceURL, kestal::MapsField(kestal::TokenRequestText()));
-    if (NoAnswer(exchange, Forget))
+    const auto answer = AccountAnswerOf(exchange, Forget);
+    if (!answer)
         return;
-    const auto answer = kestal::AccountAnswer::Parse(exchange.body);
-    state_.JSONRoot = exchange.body;
-    Mirror();
-    if (answer.kind() == kestal::AccountAnswer::Kind::NoValue)
-        return Fail(kestal::texts::NoJsonValue, Forget);
-    if (answer.Has("token"))
-        token_ = answer.Text("token", "value");
-    if (answer.Has("error"))
-        Fail("\n\n" + answer.Text("error", "message"), Forget);
+    if (answer->Has("token"))
+        token_ = answer->Text("token", "value");
+    if (answer->Has("error"))
+        Fail("\n\n" + answer->Text("error", "message"), Forget);
 }
 
 void TCallThread::ForgetPasswordStep() {
@@ -60,16 +72,12 @@ void TCallThread::ForgetPasswordStep() {
     const Exchange exchange =
         Post(context_.endpoints.AccountServiceURL,
              kestal::MapsField(kestal::ForgetPasswordRequestText(token_, context_.Edit1Text)));
-    if (NoAnswer(exchange, Forget))
+    const auto answer = AccountAnswerOf(exchange, Forget);
+    if (!answer)
         return;
-    const auto answer = kestal::AccountAnswer::Parse(exchange.body);
-    state_.JSONRoot = exchange.body;
-    Mirror();
-    if (answer.kind() == kestal::AccountAnswer::Kind::NoValue)
-        return Fail(kestal::texts::NoJsonValue, Forget);
-    if (answer.Has("result")) {
-        const std::string status = answer.Text("result", "status");
-        const std::string message = answer.Text("result", "message");
+    if (answer->Has("result")) {
+        const std::string status = answer->Text("result", "status");
+        const std::string message = answer->Text("result", "message");
         const bool sent = status == "200";
         Synchronize([this] { host_.SetMessageBlack(); });
         ShowMessage(sent ? kestal::texts::ResetSent : message);
@@ -78,9 +86,9 @@ void TCallThread::ForgetPasswordStep() {
         else
             ArmRetry(Forget);
     }
-    if (answer.Has("error")) {
-        const std::string message = answer.Text("error", "message");
-        Fail("\n" + resetErrorText(answer.Text("error", "status"), message), Forget);
+    if (answer->Has("error")) {
+        const std::string message = answer->Text("error", "message");
+        Fail("\n" + resetErrorText(answer->Text("error", "status"), message), Forget);
     }
 }
 
@@ -92,23 +100,20 @@ void TCallThread::LoginStep() {
         kestal::MapsField(kestal::LoginRequestText(context_.Edit1Text, context_.Edit2Text));
     const Exchange exchange = Post(context_.endpoints.AccountServiceURL, body);
     OPENSSL_cleanse(body.data(), body.size());
-    if (NoAnswer(exchange, Operation))
+    const auto answer = AccountAnswerOf(exchange, Operation);
+    if (!answer)
         return;
-    const auto answer = kestal::AccountAnswer::Parse(exchange.body);
-    state_.JSONRoot = exchange.body;
-    Mirror();
-    if (answer.kind() == kestal::AccountAnswer::Kind::NoValue)
-        return Fail(kestal::texts::NoJsonValue, Operation);
-    if (answer.Has("user")) {
-        const kestal::LoginIdentity identity{
-            answer.Text("user", "id"), answer.Text("user", "civilite"), answer.Text("user", "nom")};
+    if (answer->Has("user")) {
+        const kestal::LoginIdentity identity{answer->Text("user", "id"),
+                                             answer->Text("user", "civilite"),
+                                             answer->Text("user", "nom")};
         Synchronize([this, &identity] { host_.AcceptLogin(identity); });
         state_.UserID = padded(identity.id);
         Mirror();
     }
-    if (answer.Has("error")) {
-        const std::string message = answer.Text("error", "message");
-        const std::string status = answer.Text("error", "status");
+    if (answer->Has("error")) {
+        const std::string message = answer->Text("error", "message");
+        const std::string status = answer->Text("error", "status");
         if (status == "400")
             Synchronize([this] { host_.MarkEmailRejected(); });
         Fail("\n\n" + loginErrorText(status, message), "RELOG");

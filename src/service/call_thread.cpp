@@ -92,24 +92,28 @@ void TCallThread::BeginStep(const std::string& actionText) {
     Synchronize([this, actionText] { host_.ShowActionText(actionText); });
 }
 
-TCallThread::Exchange TCallThread::Get(const std::string& url, const std::string& data) {
+// One request, with the time it waited for its answer.
+TCallThread::Exchange
+TCallThread::Timed(const std::function<void(std::string&, std::int32_t&)>& send) {
     Exchange exchange;
     const auto start = context_.Clock();
-    kestal::ProxyHttpGetURL(context_.transport, url, data, exchange.body, state_.RequestStartTime);
+    send(exchange.body, state_.RequestStartTime);
     exchange.elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(context_.Clock() - start);
     Mirror();
     return exchange;
 }
 
+TCallThread::Exchange TCallThread::Get(const std::string& url, const std::string& data) {
+    return Timed([&](std::string& body, std::int32_t& start) {
+        kestal::ProxyHttpGetURL(context_.transport, url, data, body, start);
+    });
+}
+
 TCallThread::Exchange TCallThread::Post(const std::string& url, const std::string& data) {
-    Exchange exchange;
-    const auto start = context_.Clock();
-    kestal::ProxyHttpPostURL(context_.transport, url, data, exchange.body, state_.RequestStartTime);
-    exchange.elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(context_.Clock() - start);
-    Mirror();
-    return exchange;
+    return Timed([&](std::string& body, std::int32_t& start) {
+        kestal::ProxyHttpPostURL(context_.transport, url, data, body, start);
+    });
 }
 
 // An answer that is empty once blanks are removed is no answer: a slow one is reported

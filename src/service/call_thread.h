@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/account_answers.h"
 #include "service/call_context.h"
 #include "service/call_thread_host.h"
 
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 // The worker that runs the service calls of one network action: the chain of steps of its
@@ -52,9 +54,12 @@ private:
     void FetchIcon(const kestal::ParsedTopicLine& line);
 
     void BeginStep(const std::string& actionText);
+    Exchange Timed(const std::function<void(std::string&, std::int32_t&)>& send);
     Exchange Get(const std::string& url, const std::string& data);
     Exchange Post(const std::string& url, const std::string& data);
     bool NoAnswer(const Exchange& exchange, const std::string& retryAction);
+    std::optional<kestal::AccountAnswer> AccountAnswerOf(const Exchange& exchange,
+                                                         const std::string& retryAction);
     void ShowMessage(const std::string& messageText);
     void Fail(const std::string& messageText, const std::string& retryAction);
     void ArmRetry(const std::string& retryAction);

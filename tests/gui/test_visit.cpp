@@ -70,6 +70,17 @@ bool passwordMatches(const RecordedRequest& request) {
     return FormField(request.body, "Pwd") == expected && expected.size() >= 24;
 }
 
+// A remembered customer's start, run at once instead of after the delay.
+std::unique_ptr<TForm1> rememberedStart(FakeServices& services) {
+    services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    form->StartDelayedTimerTimer();
+    if (!WaitForWorkers())
+        return nullptr;
+    return form;
+}
+
 } // namespace
 
 class TestVisit : public QObject {
@@ -183,11 +194,9 @@ private slots:
     void hoverAndIconGrowth() {
         FakeServices services;
         services.eligibilityAnswer = topicAnswer(services);
-        services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
-        TForm1 form;
-        form.show();
-        form.StartDelayedTimerTimer();
-        QVERIFY(WaitForWorkers());
+        const auto started = rememberedStart(services);
+        QVERIFY(started);
+        TForm1& form = *started;
         TCompetenceItem& item = form.Competences[0];
         QCOMPARE(item.IconImage->width(), 33);
         QCOMPARE(form.Competences[3].IconImage->width(), 33);
@@ -229,11 +238,9 @@ private slots:
         QFETCH(QString, retry);
         FakeServices services;
         services.eligibilityAnswer = answer.toStdString();
-        services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
-        TForm1 form;
-        form.show();
-        form.StartDelayedTimerTimer();
-        QVERIFY(WaitForWorkers());
+        const auto started = rememberedStart(services);
+        QVERIFY(started);
+        TForm1& form = *started;
         QCOMPARE(TForm1::Visible(form.MessageLabel), !message.isEmpty());
         if (!message.isEmpty())
             QCOMPARE(form.MessageLabel->text(), message);
@@ -246,11 +253,9 @@ private slots:
     void missingPhoneNumberShowsMinusOne() {
         FakeServices services;
         services.eligibilityAnswer = topicAnswer(services, "");
-        services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
-        TForm1 form;
-        form.show();
-        form.StartDelayedTimerTimer();
-        QVERIFY(WaitForWorkers());
+        const auto started = rememberedStart(services);
+        QVERIFY(started);
+        TForm1& form = *started;
         click(form.Competences[4].CaptionLabel);
         QCOMPARE(form.MessageLabel->text(), Confirmation.arg("-1"));
     }
@@ -347,11 +352,9 @@ private slots:
     void declineShowsTheFarewell() {
         FakeServices services;
         services.eligibilityAnswer = topicAnswer(services);
-        services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
-        TForm1 form;
-        form.show();
-        form.StartDelayedTimerTimer();
-        QVERIFY(WaitForWorkers());
+        const auto started = rememberedStart(services);
+        QVERIFY(started);
+        TForm1& form = *started;
         click(form.Competences[4].CaptionLabel);
         const std::size_t before = services.log().size();
         click(form.imgNonMerciButton);
@@ -371,11 +374,9 @@ private slots:
         FakeServices services;
         services.eligibilityAnswer = topicAnswer(services);
         services.dringAnswer = "Statut:KO\r\nMessage:Service fermé\r\n";
-        services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
-        TForm1 form;
-        form.show();
-        form.StartDelayedTimerTimer();
-        QVERIFY(WaitForWorkers());
+        const auto started = rememberedStart(services);
+        QVERIFY(started);
+        TForm1& form = *started;
         click(form.Competences[4].CaptionLabel);
         click(form.imgRappelezMoiButton);
         QVERIFY(WaitForWorkers());
