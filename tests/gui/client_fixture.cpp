@@ -176,6 +176,16 @@ void ModalAnswerer::poll() {
     }
 }
 
+void Click(QWidget* control) {
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(3, 3));
+}
+
+void SubmitLogin(TForm1& form, const QString& email, const QString& password) {
+    form.Edit1->setText(email);
+    form.Edit2->setText(password);
+    Click(form.imgValiderLoginButton);
+}
+
 bool WaitForWorkers(int timeoutMs) {
     return QTest::qWaitFor([] { return TCallThread::Running() == 0; }, timeoutMs);
 }

@@ -103,6 +103,11 @@ private:
     QPointer<QWidget> lastAnswered_;
 };
 
+// A left click inside a control, as the customer makes it.
+void Click(QWidget* control);
+// Types the two fields of the login screen and clicks "Valider".
+void SubmitLogin(TForm1& form, const QString& email, const QString& password);
+
 // Waits until every worker has ended and deleted itself.
 bool WaitForWorkers(int timeoutMs = 20000);
 

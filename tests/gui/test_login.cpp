@@ -20,16 +20,6 @@ const QString ResetHelp = "- Mot de passe oublié -\nIndiquez l'adresse e-mail a
 const QString LoginHelp =
     "Veuillez vous connecter avec les identifiants de votre espace client Orvaneweb";
 
-void click(QWidget* control) {
-    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(5, 5));
-}
-
-void login(TForm1& form, const QString& email, const QString& password) {
-    form.Edit1->setText(email);
-    form.Edit2->setText(password);
-    click(form.imgValiderLoginButton);
-}
-
 // Receives the addresses handed to the web browser.
 class BrowserSpy : public QObject {
     Q_OBJECT
@@ -63,7 +53,7 @@ private slots:
                                      "éligible\r\n";
         TForm1 form;
         form.show();
-        login(form, "client@exemple.fr ", "secret");
+        SubmitLogin(form, "client@exemple.fr ", "secret");
         QVERIFY(WaitForWorkers());
         QCOMPARE(services.log(),
                  (std::vector<std::string>{"GET /CheckDesktopVersion", "POST LoginEC",
@@ -116,7 +106,7 @@ private slots:
         };
         TForm1 form;
         form.show();
-        login(form, "client@exemple.fr", "secret");
+        SubmitLogin(form, "client@exemple.fr", "secret");
         QVERIFY(WaitForWorkers());
         QCOMPARE(services.log(),
                  (std::vector<std::string>{"GET /CheckDesktopVersion", "POST LoginEC"}));
@@ -128,7 +118,7 @@ private slots:
         QCOMPARE(form.Label2->text(), greeting);
         // Retry brings back the login screen with the typed fields; a change turns the
         // address black again.
-        click(form.imgReessayerButton);
+        Click(form.imgReessayerButton);
         QVERIFY(TForm1::Visible(form.Edit1));
         QVERIFY(!TForm1::Visible(form.MessageLabel));
         QVERIFY(!TForm1::Visible(form.imgReessayerButton));
@@ -209,7 +199,7 @@ private slots:
         const QString email = " o'brien+x@exemple.fr";
         TForm1 form;
         form.show();
-        login(form, email, password);
+        SubmitLogin(form, email, password);
         QVERIFY(WaitForWorkers());
         const RecordedRequest request = services.accountRequests().at(0);
         QCOMPARE(QString::fromStdString(RequestMember(request, "password")), password);
@@ -237,7 +227,7 @@ private slots:
         };
         TForm1 form;
         form.show();
-        login(form, "client@exemple.fr", "secret");
+        SubmitLogin(form, "client@exemple.fr", "secret");
         QVERIFY(WaitForWorkers());
         QCOMPARE(form.MessageLabel->text(), message);
         QCOMPARE(form.RetryAction, QString("LoginEC"));
@@ -245,7 +235,7 @@ private slots:
         QVERIFY(!TForm1::Visible(form.LoaderAnim));
         QCOMPARE(services.log().back(), std::string("POST LoginEC"));
         // The retry repeats the login with the typed fields, without a new update check.
-        click(form.imgReessayerButton);
+        Click(form.imgReessayerButton);
         QVERIFY(!TForm1::Visible(form.MessageLabel));
         QVERIFY(WaitForWorkers());
         QCOMPARE(logins.load(), 2);
@@ -265,7 +255,7 @@ private slots:
         };
         TForm1 form;
         form.show();
-        login(form, "client@exemple.fr", "secret");
+        SubmitLogin(form, "client@exemple.fr", "secret");
         QVERIFY(WaitForWorkers(30000));
         QCOMPARE(form.MessageLabel->text(),
                  QString("\n\nUn problème est survenu. (Délai de réponse dépassé)"));
@@ -309,13 +299,13 @@ private slots:
         form.show();
         form.Edit1->setText(" client@exemple.fr");
         form.Edit2->setText("typed");
-        click(form.MDPOubli);
+        Click(form.MDPOubli);
         QCOMPARE(form.HelpLabel->text(), ResetHelp);
         QVERIFY(!TForm1::Visible(form.Edit2));
         QVERIFY(!TForm1::Visible(form.Shape2));
         QVERIFY(TForm1::Visible(form.Shape1));
         QVERIFY(TForm1::Visible(form.imgValiderForgetPasswordButton));
-        click(form.imgValiderForgetPasswordButton);
+        Click(form.imgValiderForgetPasswordButton);
         QVERIFY(!TForm1::Visible(form.Edit1));
         QVERIFY(WaitForWorkers());
         // No update check before a reset.
@@ -335,7 +325,7 @@ private slots:
         QCOMPARE(TForm1::Visible(form.imgReessayerButton), !sent);
         if (sent) {
             QCOMPARE(form.MessageLabel->fontColor(), QColor(Qt::black));
-            click(form.imgReturnLoginButton);
+            Click(form.imgReturnLoginButton);
             QVERIFY(!TForm1::Visible(form.MessageLabel));
             QCOMPARE(form.HelpLabel->text(), LoginHelp);
             QCOMPARE(form.Edit2->text(), QString("typed"));
@@ -343,7 +333,7 @@ private slots:
             return;
         }
         QCOMPARE(form.RetryAction, QString("REFORGET"));
-        click(form.imgReessayerButton);
+        Click(form.imgReessayerButton);
         QCOMPARE(form.HelpLabel->text(), ResetHelp);
         QVERIFY(TForm1::Visible(form.Edit1));
         QVERIFY(!TForm1::Visible(form.Edit2));
@@ -358,8 +348,8 @@ private slots:
         TForm1 form;
         form.show();
         form.Edit1->setText("client@exemple.fr");
-        click(form.MDPOubli);
-        click(form.imgValiderForgetPasswordButton);
+        Click(form.MDPOubli);
+        Click(form.imgValiderForgetPasswordButton);
         QVERIFY(WaitForWorkers());
         QCOMPARE(services.log(), (std::vector<std::string>{"GET GetToken"}));
         QCOMPARE(form.MessageLabel->text(), QString("\n\nJeton"));
@@ -373,8 +363,8 @@ private slots:
         QApplication::setActiveWindow(&form);
         ModalAnswerer answerer({"OK"});
         form.Edit1->setText("   ");
-        click(form.MDPOubli);
-        click(form.imgValiderForgetPasswordButton);
+        Click(form.MDPOubli);
+        Click(form.imgValiderForgetPasswordButton);
         QCOMPARE(answerer.seen.size(), std::size_t(1));
         QCOMPARE(answerer.seen[0].text, QString("Vous devez renseigner votre adresse e-mail !"));
         QCOMPARE(answerer.seen[0].title, QString("ORVANE - Velmora"));
@@ -422,7 +412,7 @@ private slots:
         TForm1 form;
         form.show();
         ModalAnswerer answerer(answers);
-        login(form, "client@exemple.fr", "secret");
+        SubmitLogin(form, "client@exemple.fr", "secret");
         QCOMPARE(answerer.seen.size(), std::size_t(answers.size()));
         if (asked) {
             QCOMPARE(answerer.seen[0].title, QString("Application Kestal Orvane"));
@@ -453,7 +443,7 @@ private slots:
         ModalAnswerer answerer({"OK"});
         TForm1 form;
         form.show();
-        login(form, "client@exemple.fr", "secret");
+        SubmitLogin(form, "client@exemple.fr", "secret");
         QVERIFY(WaitForWorkers());
         QVERIFY(answerer.seen.empty());
         QCOMPARE(services.log().front(), std::string("POST LoginEC"));
@@ -519,7 +509,7 @@ private slots:
             form.imgQuitterButton->show();
             form.Edit1->setText("x");
             form.show();
-            click(form.ChangeUser);
+            Click(form.ChangeUser);
             QCOMPARE(form.Label2->text(), QString("Bonjour"));
             QVERIFY(!TForm1::Visible(form.ChangeUser));
             QVERIFY(form.UserID.isEmpty());

@@ -16,10 +16,6 @@ const QString Unreadable = "\n\nUn problème est survenu. Merci de réessayer pl
 const QString Confirmation = "Vous allez être recontacté par un conseiller Orvane\nau numéro "
                              "suivant : \n\n%1\n\nSouhaitez-vous lancer le rappel ?";
 
-void click(QWidget* control) {
-    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(3, 3));
-}
-
 // A tree over three levels: a group with a topic and a sub-group holding a topic, and a
 // top-level topic.
 std::string topicAnswer(const FakeServices& services, const std::string& numTel = "+33612345678") {
@@ -38,12 +34,6 @@ QStringList shownTitles(const TForm1& form) {
         if (TForm1::Visible(item.CaptionLabel))
             titles << item.CaptionLabel->text();
     return titles;
-}
-
-void logIn(TForm1& form) {
-    form.Edit1->setText("client@exemple.fr");
-    form.Edit2->setText("secret");
-    click(form.imgValiderLoginButton);
 }
 
 void save(QWidget& form, const char* name) {
@@ -96,7 +86,7 @@ private slots:
         services.eligibilityAnswer = topicAnswer(services);
         TForm1 form;
         form.show();
-        logIn(form);
+        SubmitLogin(form, "client@exemple.fr", "secret");
         QVERIFY(WaitForWorkers());
         QCOMPARE(services.log(),
                  (std::vector<std::string>{
@@ -138,20 +128,20 @@ private slots:
         save(form, "menu");
 
         // Into the group, then its sub-group.
-        click(form.Competences[0].CaptionLabel);
+        Click(form.Competences[0].CaptionLabel);
         QCOMPARE(shownTitles(form), (QStringList{"Suivre ma commande", "Retours"}));
         QCOMPARE(form.CompChooseLabel->text(), QString("Ma commande"));
         QCOMPARE(form.BackComp->Tag, -1);
         QCOMPARE(form.BackComp->toolTip(), QString("Revenir à l'accueil"));
         save(form, "group");
-        click(form.Competences[2].IconImage);
+        Click(form.Competences[2].IconImage);
         QCOMPARE(shownTitles(form), (QStringList{"Retourner un produit"}));
         QCOMPARE(form.Competences[3].CaptionLabel->pos(), QPoint(140, 128));
         QCOMPARE(form.BackComp->toolTip(), QString("Revenir au menu \"Ma commande\""));
         QCOMPARE(form.BackComp->Tag, 0);
 
         // A level-2 topic: the confirmation.
-        click(form.Competences[3].CaptionLabel);
+        Click(form.Competences[3].CaptionLabel);
         QVERIFY(shownTitles(form).isEmpty());
         QCOMPARE(form.SelectedCompetence, QString("RET1"));
         QCOMPARE(form.BackComp->toolTip(), QString("Revenir au menu \"Retours\""));
@@ -164,16 +154,16 @@ private slots:
         save(form, "topic");
 
         // Back to the sub-group, as if it had been clicked.
-        click(form.BackComp);
+        Click(form.BackComp);
         QCOMPARE(shownTitles(form), (QStringList{"Retourner un produit"}));
         QVERIFY(form.SelectedCompetence.isEmpty());
         QVERIFY(!TForm1::Visible(form.MessageLabel));
         QCOMPARE(form.CompChooseLabel->fontColor(), QColor(128, 128, 128));
         QVERIFY(!form.CompChooseLabel->font().bold());
-        click(form.Competences[3].IconImage);
+        Click(form.Competences[3].IconImage);
 
         // "Rappelez-moi !" with a new salt.
-        click(form.imgRappelezMoiButton);
+        Click(form.imgRappelezMoiButton);
         QVERIFY(!TForm1::Visible(form.imgRappelezMoiButton));
         QVERIFY(!TForm1::Visible(form.BackComp));
         QVERIFY(WaitForWorkers());
@@ -256,7 +246,7 @@ private slots:
         const auto started = rememberedStart(services);
         QVERIFY(started);
         TForm1& form = *started;
-        click(form.Competences[4].CaptionLabel);
+        Click(form.Competences[4].CaptionLabel);
         QCOMPARE(form.MessageLabel->text(), Confirmation.arg("-1"));
     }
 
@@ -355,9 +345,9 @@ private slots:
         const auto started = rememberedStart(services);
         QVERIFY(started);
         TForm1& form = *started;
-        click(form.Competences[4].CaptionLabel);
+        Click(form.Competences[4].CaptionLabel);
         const std::size_t before = services.log().size();
-        click(form.imgNonMerciButton);
+        Click(form.imgNonMerciButton);
         QCOMPARE(form.MessageLabel->text(),
                  QString("N'hésitez pas à nous recontacter en cas de besoin.\n\nAu revoir !"));
         QVERIFY(TForm1::Visible(form.MessageLabel));
@@ -377,15 +367,15 @@ private slots:
         const auto started = rememberedStart(services);
         QVERIFY(started);
         TForm1& form = *started;
-        click(form.Competences[4].CaptionLabel);
-        click(form.imgRappelezMoiButton);
+        Click(form.Competences[4].CaptionLabel);
+        Click(form.imgRappelezMoiButton);
         QVERIFY(WaitForWorkers());
         QCOMPARE(form.MessageLabel->text(), QString("\n\nService fermé"));
         QCOMPARE(form.RetryAction, QString("SendDring"));
         QVERIFY(TForm1::Visible(form.imgReessayerButton));
         QCOMPARE(form.CompChooseLabel->text(), QString("Ma facture"));
         const std::size_t beforeRetry = services.log().size();
-        click(form.imgReessayerButton);
+        Click(form.imgReessayerButton);
         QVERIFY(!TForm1::Visible(form.imgReessayerButton));
         QVERIFY(WaitForWorkers());
         const auto log = services.log();
@@ -394,7 +384,7 @@ private slots:
         QVERIFY(services.callbackRequests().back().body.ends_with("Competence=FACT"));
 
         // Log-out hides every entry of the menu.
-        click(form.ChangeUser);
+        Click(form.ChangeUser);
         for (const TCompetenceItem& item : form.Competences) {
             QVERIFY(!TForm1::Visible(item.IconImage));
             QVERIFY(!TForm1::Visible(item.CaptionLabel));
