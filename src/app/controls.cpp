@@ -161,6 +161,13 @@ QColor TEdit::fontColor() const {
     return palette().color(QPalette::Text);
 }
 
+// Entering the field leaves its text unselected, so a typed key never replaces it.
+void TEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    if (hasSelectedText())
+        setCursorPosition(text().size());
+}
+
 void TEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
     if (!OnKeyPress)
