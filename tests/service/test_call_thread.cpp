@@ -22,7 +22,9 @@ namespace {
 
 const std::string kAccountPath = "/webapp/wcs/stores/controller/json/api/request";
 const std::string kEmail = "jean.dupont@exemple.fr";
-const std::string kPassword = "M0t-de-passe'secret";
+// Whatever form the password takes on its way (escaped, encoded), this part of it shows.
+const std::string kPasswordCore = "M0t-de-passe";
+const std::string kPassword = kPasswordCore + "'secret";
 const std::string kSuffix = "Zq7Xw2Lm";
 const std::string kUserId = "            1234";
 const QByteArray kPng("\x89PNG\r\n\x1a\nIHDR", 12);
@@ -584,12 +586,11 @@ void TestCallThread::loginOutcomes() {
     if (requests.contains("elig"))
         QVERIFY(services.requests().back().body.starts_with("Id=" + userId.toStdString() + "&"));
 
-    const QString secret = QString::fromStdString(kPassword.substr(0, 12));
-    QVERIFY(!host.calls.join('\n').contains(secret));
+    QVERIFY(!host.calls.join('\n').contains(QString::fromStdString(kPasswordCore)));
     for (const CallState& state : host.states)
         for (const std::string& field : {state.UserID, state.Salt, state.PhoneNumber,
                                          state.JSONRoot, state.ParsedTitle, state.ParsedCode})
-            QVERIFY(field.find(kPassword.substr(0, 12)) == std::string::npos);
+            QVERIFY(field.find(kPasswordCore) == std::string::npos);
 }
 
 void TestCallThread::iconsCachedOnlyWhenPng_data() {
