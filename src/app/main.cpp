@@ -1,3 +1,4 @@
+#include "app/first_paint_exit.h"
 #include "app/form1.h"
 #include "app/version_info.h"
 #include "service/call_thread.h"
@@ -16,6 +17,8 @@ const char* const EnvironmentHelp =
     "  KESTAL_VERSION_URL   replaces the URL of the version service\n"
     "  KESTAL_CA_FILE       PEM bundle used to verify HTTPS instead of the system's\n"
     "  KESTAL_KEY_SUFFIX    replaces the key suffix of the request password\n"
+    "  KESTAL_EXIT_AFTER_FIRST_PAINT  print the monotonic clock (ns) once the window is first\n"
+    "                       painted, then quit (start-up measurements)\n"
     "  XDG_CONFIG_HOME, HOME  locate the settings folder\n";
 
 void parseCommandLine(const QApplication& app) {
@@ -34,6 +37,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(FileVersionText());
     QApplication app(argc, argv);
     parseCommandLine(app);
+    FirstPaintExit::InstallIfAsked();
     auto* form = new TForm1();
     form->show();
     const int code = QApplication::exec();

@@ -1,0 +1,81 @@
+// Runs one program with KESTAL_EXIT_AFTER_FIRST_PAINT set and prints, on one line, the time
+// from just before its start to its first painted frame and its peak resident memory:
+//   bench_startup_launch <program> [arguments...]
+//   -> "first_paint_ms=<ms> peak_rss_kb=<kB>"
+// The program reports the monotonic clock at its first paint; both sides read the same
+// system-wide clock.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string readAll(int fd) {
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            out.append(buffer, static_cast<std::size_t>(n));
+        else if (errno != EINTR)
+            break;
+    }
+    return out;
+}
+
+long long monotonicNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+[[noreturn]] void runChild(int pipeWrite, char* argv[]) {
+    ::dup2(pipeWrite, STDOUT_FILENO);
+    ::close(pipeWrite);
+    ::setenv("KESTAL_EXIT_AFTER_FIRST_PAINT", "1", 1);
+    ::execv(argv[0], argv);
+    std::perror(argv[0]);
+    std::_Exit(127);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <program> [arguments...]\n", argv[0]);
+        return 2;
+    }
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return 1;
+    const long long start = monotonicNs();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return 1;
+    if (pid == 0) {
+        ::close(fds[0]);
+        runChild(fds[1], argv + 1);
+    }
+    ::close(fds[1]);
+    const std::string output = readAll(fds[0]);
+    ::close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s did not exit cleanly\n", argv[1]);
+        return 1;
+    }
+    const char* const tag = "first-paint-monotonic-ns ";
+    const std::size_t at = output.find(tag);
+    if (at == std::string::npos) {
+        std::fprintf(stderr, "%s reported no first paint\n", argv[1]);
+        return 1;
+    }
+    const long long painted = std::atoll(output.c_str() + at + std::strlen(tag));
+    std::printf("first_paint_ms=%.1f peak_rss_kb=%ld\n", (painted - start) / 1e6, usage.ru_maxrss);
+    return 0;
+}

@@ -1,0 +1,129 @@
+// Prints figures, asserts nothing: the time to read topic lists of 500, 5 000 and 50 000
+// entries (the key/value index of the answer, then ReadTopicList with every icon already
+// cached), and the time to build the topic menu of 500 entries on the offscreen platform
+// with no icon in the cache.
+#include "app/form1.h"
+#include "service/key_value.h"
+#include "service/topic_list.h"
+#include "support/temp_config_dir.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace kestal;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Timing {
+    double median = 0;
+    double min = 0;
+};
+
+// The machine is shared: the median is the figure, the minimum shows what a quiet moment
+// gives.
+Timing timeRuns(int runs, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        work();
+        times.push_back(msSince(start));
+    }
+    return {median(times), *std::min_element(times.begin(), times.end())};
+}
+
+// A list shaped like the service's: groups of level 0 and 1 with topics under them, every
+// entry with an icon of its own.
+std::string topicLine(int n) {
+    const std::string icon = "http://127.0.0.1:81/icons/topic" + std::to_string(n);
+    const std::string title = "Sujet num\xC3\xA9ro " + std::to_string(n);
+    switch (n % 10) {
+    case 1:
+        return icon + ";" + title + ";0";
+    case 5:
+        return icon + ";;" + title + ";1";
+    case 0:
+        return "C" + std::to_string(n) + ";" + icon + ";" + title + ";0";
+    default:
+        return "C" + std::to_string(n) + ";" + icon + ";" + title + (n % 10 < 5 ? ";1" : ";2");
+    }
+}
+
+std::string eligibilityAnswer(int entries) {
+    std::string text = "Statut:OK\r\nEligibiliteKestalDigital:1\r\nNumTel:+33123456789\r\n";
+    for (int n = 1; n <= entries; ++n)
+        text += "Comp" + std::to_string(n) + ":" + topicLine(n) + "\r\n";
+    return text;
+}
+
+void benchReading() {
+    std::printf(
+        "topic list: ReadTopicList over the answer's key/value index, icons cached; medians\n");
+    for (int entries : {500, 5000, 50000}) {
+        const std::string text = eligibilityAnswer(entries);
+        const int runs = entries >= 50000 ? 5 : 11;
+        const Timing index = timeRuns(runs, [&] { KeyValueIndex built(SplitLines(text)); });
+        const KeyValueIndex built(SplitLines(text));
+        std::size_t read = 0;
+        const Timing list = timeRuns(runs, [&] {
+            LevelGroups groups{};
+            read = ReadTopicList(built, groups, [](const ParsedTopicLine&) {}).size();
+        });
+        std::printf("  %6d entries (%zu read): ReadTopicList %6.1f ms (min %6.1f), %.2f us per "
+                    "entry; index of the answer %6.1f ms (min %6.1f)\n",
+                    entries, read, list.median, list.min, 1000.0 * list.median / entries,
+                    index.median, index.min);
+    }
+    std::printf("  target: 50 000 entries under 100 ms, growing linearly\n");
+}
+
+std::vector<TopicEntry> topics(int entries) {
+    const KeyValueIndex index(SplitLines(eligibilityAnswer(entries)));
+    LevelGroups groups{};
+    return ReadTopicList(index, groups, {});
+}
+
+void benchMenu() {
+    constexpr int entries = 500;
+    const std::vector<TopicEntry> list = topics(entries);
+    std::vector<double> times;
+    for (int run = 0; run < 5; ++run) {
+        test::TempConfigDir config; // no icon in the cache
+        TForm1 form;
+        form.show();
+        QApplication::processEvents();
+        const auto start = Clock::now();
+        form.BuildCompetenceMenu(list);
+        times.push_back(msSince(start));
+    }
+    std::printf("topic menu: BuildCompetenceMenu of %d entries, icons missing, shown window\n",
+                entries);
+    std::printf("  median %.0f ms (min %.0f, max %.0f over %zu runs), icon animation included\n",
+                median(times), *std::min_element(times.begin(), times.end()),
+                *std::max_element(times.begin(), times.end()), times.size());
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchReading();
+    benchMenu();
+    return 0;
+}

@@ -1,0 +1,642 @@
+// The worker's frame against a host that records every hand-over: the loader around every
+// chain, the requests of each operation code in order, the no-answer texts and retry
+// actions of every step, answers it cannot read, the salt loop, the login outcomes that
+// decide whether the chain goes on, and the icon cache. The services are fake servers on
+// 127.0.0.1; the worker's clock is injected where the elapsed time decides the text.
+#include "service/account_requests.h"
+#include "service/call_thread.h"
+#include "service/callback_requests.h"
+#include "service/request_password.h"
+#include "support/fake_http_server.h"
+
+#include <QtTest>
+#include <deque>
+#include <map>
+#include <mutex>
+
+using namespace kestal;
+using namespace kestal::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kAccountPath = "/webapp/wcs/stores/controller/json/api/request";
+const std::string kEmail = "jean.dupont@exemple.fr";
+// Whatever form the password takes on its way (escaped, encoded), this part of it shows.
+const std::string kPasswordCore = "M0t-de-passe";
+const std::string kPassword = kPasswordCore + "'secret";
+const std::string kSuffix = "Zq7Xw2Lm";
+const std::string kUserId = "            1234";
+const QByteArray kPng("\x89PNG\r\n\x1a\nIHDR", 12);
+
+const char* const kConnectionText =
+    "\nUn problème est survenu.\n\nÊtes-vous bien connecté à Internet ?";
+const char* const kTimeoutText = "\n\nUn problème est survenu. (Délai de réponse dépassé)";
+const char* const kUnreadableText = "\n\nUn problème est survenu. Merci de réessayer plus tard.";
+const char* const kNoValueText =
+    "\nUn problème est survenu.\n\nÊtes-vous bien connecté(e) à Internet ?";
+
+QByteArray bytes(const std::string& s) {
+    return QByteArray::fromStdString(s);
+}
+
+// Worker hand-overs in the order they ran: "Name" or "Name argument". The mirrored state
+// is kept apart, one copy per hand-over.
+class RecordingHost : public QObject, public CallThreadHost {
+public:
+    QStringList calls;
+    std::vector<CallState> states;
+    std::vector<TopicEntry> topics;
+    bool offMainThread = false;
+
+    QObject* HostObject() override { return this; }
+    void ShowLoader() override { record("ShowLoader"); }
+    void HideLoader() override { record("HideLoader"); }
+    void ShowActionText(const std::string& actionText) override {
+        record("ShowActionText", actionText);
+    }
+    void ShowMessageText(const std::string& messageText) override {
+        record("ShowMessageText", messageText);
+    }
+    void ShowRetryButton(const std::string& retryAction) override {
+        record("ShowRetryButton", retryAction);
+    }
+    void ShowQuitButton() override { record("ShowQuitButton"); }
+    void BuildCompetenceMenu(const std::vector<TopicEntry>& entries) override {
+        record("BuildCompetenceMenu", std::to_string(entries.size()));
+        topics = entries;
+    }
+    void AcceptLogin(const LoginIdentity& identity) override {
+        record("AcceptLogin", identity.id + "|" + identity.civilite + "|" + identity.nom);
+    }
+    void MarkEmailRejected() override { record("MarkEmailRejected"); }
+    void SetMessageBlack() override { record("SetMessageBlack"); }
+    void ShowReturnLoginButton() override { record("ShowReturnLoginButton"); }
+    void AppendVersionDot() override { record("AppendVersionDot"); }
+    void MirrorState(const CallState& state) override {
+        checkThread();
+        states.push_back(state);
+    }
+
+    // The arguments of every call named `name`.
+    QStringList argumentsOf(const QString& name) const {
+        QStringList out;
+        for (const QString& call : calls)
+            if (call.startsWith(name + ' '))
+                out << call.mid(name.size() + 1);
+        return out;
+    }
+    CallState lastState() const { return states.empty() ? CallState{} : states.back(); }
+
+private:
+    void record(const char* name, const std::string& argument = {}) {
+        checkThread();
+        calls << (argument.empty() ? QString(name)
+                                   : QString(name) + ' ' + QString::fromStdString(argument));
+    }
+    void checkThread() {
+        if (QThread::currentThread() != thread())
+            offMainThread = true;
+    }
+};
+
+// The account and call-back services on one fake server. Each step's replies are served
+// in order, the last one for every further request.
+class FakeServices {
+public:
+    FakeServices() {
+        replies_["token"] = {json("{\"token\":{\"value\":\"T0K\"}}")};
+        replies_["reset"] = {json("{\"result\":{\"status\":\"200\",\"message\":\"x\"}}")};
+        replies_["login"] = {
+            json("{\"user\":{\"id\":1234,\"civilite\":\"M\",\"nom\":\"Exemple\"}}")};
+        replies_["salt"] = {Reply(200, "Salt:" + FullSalt() + "\r\n")};
+        replies_["elig"] = {
+            Reply(200, "Statut:OK\nEligibiliteKestalDigital:1\nNumTel:+33123456789\n")};
+        replies_["dring"] = {Reply(200, "Statut:OK\nMessage:Un conseiller vous rappelle.\n")};
+        replies_["icon"] = {Reply(200, kPng.toStdString(), "image/png")};
+        server_.setHandler([this](const RecordedRequest& request) { return replyTo(request); });
+    }
+
+    static Reply json(const std::string& body) { return Reply(200, body, "application/json"); }
+
+    void set(const QString& step, std::deque<Reply> replies) {
+        const std::lock_guard lock(mutex_);
+        replies_[step] = std::move(replies);
+    }
+    void set(const QString& step, const std::string& body) { set(step, {Reply(200, body)}); }
+
+    std::string url(const std::string& path) const { return server_.url(path); }
+
+    // Each request the services received, named after the step that sent it.
+    QStringList steps() const {
+        QStringList out;
+        for (const RecordedRequest& request : server_.requests())
+            out << stepOf(request);
+        return out;
+    }
+    std::vector<RecordedRequest> requests() const { return server_.requests(); }
+
+    // A salt that gives a full request password for the identifiers of these tests.
+    static std::string FullSalt() { return findSalt(true); }
+    static std::string ShortSalt() { return findSalt(false); }
+
+private:
+    static std::string findSalt(bool full) {
+        for (int n = 0;; ++n) {
+            const std::string salt = "S" + std::to_string(1000000 + n);
+            const bool fullForBoth = CalculatedPassword(salt, kUserId, kSuffix).size() >= 22 &&
+                                     CalculatedPassword(salt, "", kSuffix).size() >= 22;
+            const bool shortForUser = CalculatedPassword(salt, kUserId, kSuffix).size() < 22;
+            if (full ? fullForBoth : shortForUser)
+                return salt;
+        }
+    }
+
+    static QString stepOf(const RecordedRequest& request) {
+        const bool post = request.method == "POST";
+        if (request.target.starts_with(kAccountPath)) {
+            if (!post)
+                return "token";
+            return request.body.find("LoginEC") != std::string::npos ? "login" : "reset";
+        }
+        if (request.target.starts_with("/button")) {
+            if (!post)
+                return "salt";
+            return request.body.find("Methode=DRING") != std::string::npos ? "dring" : "elig";
+        }
+        if (request.target.starts_with("/icons/"))
+            return "icon";
+        return QString::fromStdString(request.target);
+    }
+
+    Reply replyTo(const RecordedRequest& request) {
+        const std::lock_guard lock(mutex_);
+        std::deque<Reply>& queue = replies_[stepOf(request)];
+        if (queue.empty())
+            return Reply(404, "");
+        const Reply reply = queue.front();
+        if (queue.size() > 1)
+            queue.pop_front();
+        return reply;
+    }
+
+    std::mutex mutex_;
+    std::map<QString, std::deque<Reply>> replies_;
+    FakeHttpServer server_; // last: stops before the replies go
+};
+
+// A port that refuses connections: a fake server's port after it stopped.
+std::uint16_t closedPort() {
+    return FakeHttpServer().port();
+}
+
+// Every request waits `elapsed` for its answer, as far as the worker can tell.
+std::function<std::chrono::steady_clock::time_point()>
+clockWithElapsed(std::chrono::milliseconds elapsed) {
+    auto reads = std::make_shared<std::atomic<int>>(0);
+    return [reads, elapsed] {
+        const int n = (*reads)++;
+        // Each request reads the clock twice: at its start and at its end.
+        return std::chrono::steady_clock::time_point{} + std::chrono::hours(n / 2) +
+               (n % 2 == 1 ? elapsed : 0ms);
+    };
+}
+
+// What the window would hand a worker, pointing at `services` (or at a closed port).
+CallContext contextFor(const FakeServices* services, const QTemporaryDir& iconDir) {
+    CallContext context;
+    context.Edit1Text = kEmail;
+    context.Edit2Text = kPassword;
+    context.UserID = kUserId;
+    context.SelectedCompetence = "FACT";
+    const std::string base =
+        services ? services->url("") : "http://127.0.0.1:" + std::to_string(closedPort());
+    context.endpoints.AccountServiceURL = base + kAccountPath;
+    context.endpoints.CallbackServiceURL = base + "/button";
+    context.ConfigDir = iconDir.path().toStdString() + "/";
+    context.KeySuffix = kSuffix;
+    return context;
+}
+
+// Starts a worker and serves its hand-overs until it has deleted itself.
+bool runWorker(const std::string& operation, CallContext context, RecordingHost& host) {
+    auto* worker = new TCallThread(true, operation, std::move(context), host);
+    // An event loop of our own serves each hand-over at once; a polling wait would sleep
+    // between them.
+    QEventLoop loop;
+    QObject::connect(worker, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    worker->Start();
+    loop.exec();
+    return TCallThread::Running() == 0;
+}
+
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+class TestCallThread : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void loaderAroundEveryChain_data();
+    void loaderAroundEveryChain();
+    void unknownCodeDoesNothing_data();
+    void unknownCodeDoesNothing();
+    void chains_data();
+    void chains();
+    void requestsOnTheWire();
+    void noAnswerTexts_data();
+    void noAnswerTexts();
+    void retryActionPerStep_data();
+    void retryActionPerStep();
+    void unreadableAnswers_data();
+    void unreadableAnswers();
+    void saltsForShortPasswords_data();
+    void saltsForShortPasswords();
+    void loginOutcomes_data();
+    void loginOutcomes();
+    void iconsCachedOnlyWhenPng_data();
+    void iconsCachedOnlyWhenPng();
+
+private:
+    QTemporaryDir iconDir_;
+};
+
+void TestCallThread::init() {
+    QCOMPARE(TCallThread::Running(), 0);
+    QDir(iconDir_.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(iconDir_.path()));
+}
+
+void TestCallThread::loaderAroundEveryChain_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("servicesUp");
+    for (const char* code : {"LoginEC", "ForgetPassword", "GetElig", "SendDring", "GetSalt"}) {
+        QTest::addRow("%s, answered", code) << QString(code) << true;
+        QTest::addRow("%s, refused", code) << QString(code) << false;
+    }
+}
+
+void TestCallThread::loaderAroundEveryChain() {
+    QFETCH(QString, operation);
+    QFETCH(bool, servicesUp);
+    FakeServices services;
+    RecordingHost host;
+    QVERIFY(runWorker(operation.toStdString(),
+                      contextFor(servicesUp ? &services : nullptr, iconDir_), host));
+    QVERIFY(!host.offMainThread);
+    QCOMPARE(host.calls.first(), QString("ShowLoader"));
+    QCOMPARE(host.calls.last(), QString("HideLoader"));
+    QCOMPARE(int(host.calls.count("ShowLoader")), 1);
+    QCOMPARE(host.argumentsOf("ShowRetryButton").isEmpty(), servicesUp);
+}
+
+void TestCallThread::unknownCodeDoesNothing_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("Exit") << "Exit";
+    QTest::newRow("codes are case-sensitive") << "loginec";
+    QTest::newRow("empty") << "";
+}
+
+void TestCallThread::unknownCodeDoesNothing() {
+    QFETCH(QString, operation);
+    FakeServices services;
+    RecordingHost host;
+    QVERIFY(runWorker(operation.toStdString(), contextFor(&services, iconDir_), host));
+    QCOMPARE(host.calls, (QStringList{"ShowLoader", "HideLoader"}));
+    QVERIFY(host.states.empty());
+    QCOMPARE(services.steps(), QStringList{});
+}
+
+void TestCallThread::chains_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QStringList>("actionTexts");
+    QTest::newRow("LoginEC") << "LoginEC" << QStringList{"login", "salt", "elig"}
+                             << QStringList{"LoginEC", "GetSalt", "GetElig"};
+    QTest::newRow("ForgetPassword") << "ForgetPassword" << QStringList{"token", "reset"}
+                                    << QStringList{"GetToken", "ForgetPassword"};
+    QTest::newRow("GetElig") << "GetElig" << QStringList{"salt", "elig"}
+                             << QStringList{"GetSalt", "GetElig"};
+    QTest::newRow("SendDring") << "SendDring" << QStringList{"salt", "dring"}
+                               << QStringList{"GetSalt", "SendDring"};
+    QTest::newRow("GetSalt") << "GetSalt" << QStringList{"salt"} << QStringList{"GetSalt"};
+    QTest::newRow("GetToken") << "GetToken" << QStringList{"token"} << QStringList{"GetToken"};
+}
+
+void TestCallThread::chains() {
+    QFETCH(QString, operation);
+    QFETCH(QStringList, requests);
+    QFETCH(QStringList, actionTexts);
+    FakeServices services;
+    RecordingHost host;
+    QVERIFY(runWorker(operation.toStdString(), contextFor(&services, iconDir_), host));
+    QCOMPARE(services.steps(), requests);
+    QCOMPARE(host.argumentsOf("ShowActionText"), actionTexts);
+    QCOMPARE(host.argumentsOf("ShowRetryButton"), QStringList{});
+}
+
+// What each step sends, with the results of the earlier steps of the same chain.
+void TestCallThread::requestsOnTheWire() {
+    FakeServices services;
+    RecordingHost host;
+    QVERIFY(runWorker("ForgetPassword", contextFor(&services, iconDir_), host));
+    QVERIFY(runWorker("LoginEC", contextFor(&services, iconDir_), host));
+    QVERIFY(runWorker("SendDring", contextFor(&services, iconDir_), host));
+    const auto sent = services.requests();
+    QCOMPARE(sent.size(), std::size_t(7));
+
+    const std::string salt = FakeServices::FullSalt();
+    const std::string password = FormPassword(CalculatedPassword(salt, kUserId, kSuffix));
+    QCOMPARE(bytes(sent[0].target),
+             bytes(kAccountPath +
+                   "?maps={%20%27header%27:%20{%20%27operation%27:%20%27GetToken%27%2C%20%27"
+                   "version%27:%201%2C%20%27userAgent%27:%20%27KestalDesktop%27%2C%20%27"
+                   "ipAddress%27:%27127.0.0.1%27}}"));
+    QCOMPARE(bytes(sent[1].body), bytes(MapsField(ForgetPasswordRequestText("T0K", kEmail))));
+    QCOMPARE(bytes(sent[2].body), bytes(MapsField(LoginRequestText(kEmail, kPassword))));
+    QCOMPARE(bytes(sent[3].target), QByteArray("/button?"));
+    QCOMPARE(bytes(sent[4].body), bytes(EligibilityBody(kUserId, salt, password)));
+    QCOMPARE(bytes(sent[6].body), bytes(DringBody(kUserId, salt, password, "FACT")));
+}
+
+void TestCallThread::noAnswerTexts_data() {
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<int>("elapsedMs"); // -1: the real clock
+    QTest::addColumn<QString>("message");
+    const QString connection = text(kConnectionText);
+    const QString timeout = text(kTimeoutText);
+    QTest::newRow("connection refused") << true << -1 << connection;
+    QTest::newRow("refused after 10 000 ms") << true << 10000 << connection;
+    QTest::newRow("refused after 10 001 ms") << true << 10001 << timeout;
+    QTest::newRow("blank answer at once") << false << -1 << connection;
+    QTest::newRow("blank answer after 10 000 ms") << false << 10000 << connection;
+    QTest::newRow("blank answer after 10 001 ms") << false << 10001 << timeout;
+}
+
+void TestCallThread::noAnswerTexts() {
+    QFETCH(bool, refused);
+    QFETCH(int, elapsedMs);
+    QFETCH(QString, message);
+    FakeServices services;
+    services.set("salt", " \t\r\n \n");
+    CallContext context = contextFor(refused ? nullptr : &services, iconDir_);
+    if (elapsedMs >= 0)
+        context.Clock = clockWithElapsed(std::chrono::milliseconds(elapsedMs));
+    RecordingHost host;
+    QVERIFY(runWorker("GetSalt", std::move(context), host));
+    QCOMPARE(host.calls,
+             (QStringList{"ShowLoader", "ShowActionText GetSalt", "ShowMessageText " + message,
+                          "ShowRetryButton GetSalt", "HideLoader"}));
+}
+
+void TestCallThread::retryActionPerStep_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("silentStep");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QString>("retryAction");
+    auto row = [](const char* operation, const char* step, QStringList requests,
+                  const char* retry) {
+        QTest::addRow("%s, %s", operation, step)
+            << QString(operation) << QString(step) << requests << QString(retry);
+    };
+    row("LoginEC", "login", {"login"}, "LoginEC");
+    row("LoginEC", "salt", {"login", "salt"}, "LoginEC");
+    row("LoginEC", "elig", {"login", "salt", "elig"}, "LoginEC");
+    row("ForgetPassword", "token", {"token"}, "REFORGET");
+    row("ForgetPassword", "reset", {"token", "reset"}, "REFORGET");
+    row("GetElig", "salt", {"salt"}, "GetElig");
+    row("GetElig", "elig", {"salt", "elig"}, "GetElig");
+    row("SendDring", "salt", {"salt"}, "SendDring");
+    row("SendDring", "dring", {"salt", "dring"}, "SendDring");
+    row("GetSalt", "salt", {"salt"}, "GetSalt");
+}
+
+void TestCallThread::retryActionPerStep() {
+    QFETCH(QString, operation);
+    QFETCH(QString, silentStep);
+    QFETCH(QStringList, requests);
+    QFETCH(QString, retryAction);
+    FakeServices services;
+    services.set(silentStep, "\r\n");
+    RecordingHost host;
+    QVERIFY(runWorker(operation.toStdString(), contextFor(&services, iconDir_), host));
+    QCOMPARE(services.steps(), requests);
+    QCOMPARE(host.argumentsOf("ShowMessageText"), QStringList{text(kConnectionText)});
+    QCOMPARE(host.argumentsOf("ShowRetryButton"), QStringList{retryAction});
+    QCOMPARE(host.calls.last(), QString("HideLoader"));
+}
+
+void TestCallThread::unreadableAnswers_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QString>("retryAction");
+    QTest::addColumn<QString>("message");
+    const QString unreadable = text(kUnreadableText);
+    const QString noValue = text(kNoValueText);
+    const QStringList login{"login"};
+    QTest::newRow("login, HTML page")
+        << "LoginEC"
+        << "login" << QByteArray("<html>502</html>") << login << "LoginEC" << unreadable;
+    QTest::newRow("login, user without civilite")
+        << "LoginEC"
+        << "login" << QByteArray("{\"user\":{\"id\":1,\"nom\":\"X\"}}") << login << "LoginEC"
+        << unreadable;
+    QTest::newRow("login, error status true")
+        << "LoginEC"
+        << "login" << QByteArray("{\"error\":{\"status\":true,\"message\":\"m\"}}") << login
+        << "LoginEC" << unreadable;
+    QTest::newRow("login, null") << "LoginEC"
+                                 << "login" << QByteArray("null") << login << "LoginEC" << noValue;
+    QTest::newRow("token, error without message")
+        << "ForgetPassword"
+        << "token" << QByteArray("{\"error\":{\"status\":500}}") << QStringList{"token"}
+        << "REFORGET" << unreadable;
+    QTest::newRow("token, null") << "ForgetPassword"
+                                 << "token" << QByteArray("\xEF\xBB\xBFnull")
+                                 << QStringList{"token"} << "REFORGET" << noValue;
+    QTest::newRow("reset, result without message")
+        << "ForgetPassword"
+        << "reset" << QByteArray("{\"result\":{\"status\":200}}") << QStringList{"token", "reset"}
+        << "REFORGET" << unreadable;
+    // Mark bytes go after the line is trimmed, which leaves an empty value here.
+    QTest::newRow("salt, empty value") << "SendDring"
+                                       << "salt" << QByteArray("Salt: \xEF\xBB\xBF\r\n")
+                                       << QStringList{"salt"} << "SendDring" << unreadable;
+    QTest::newRow("eligibility, level 11")
+        << "GetElig"
+        << "elig" << QByteArray("Statut:OK\nEligibiliteKestalDigital:1\nComp1:C1;s;T;11\n")
+        << QStringList{"salt", "elig"} << "GetElig" << unreadable;
+    QTest::newRow("eligibility in a login, level x")
+        << "LoginEC"
+        << "elig" << QByteArray("Statut:OK\nEligibiliteKestalDigital:1\nComp1:s;T;x\n")
+        << QStringList{"login", "salt", "elig"} << "LoginEC" << unreadable;
+}
+
+// The chain stops with the generic failure and its retry button; the loader still goes.
+void TestCallThread::unreadableAnswers() {
+    QFETCH(QString, operation);
+    QFETCH(QString, step);
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, requests);
+    QFETCH(QString, retryAction);
+    QFETCH(QString, message);
+    FakeServices services;
+    services.set(step, answer.toStdString());
+    RecordingHost host;
+    QVERIFY(runWorker(operation.toStdString(), contextFor(&services, iconDir_), host));
+    QCOMPARE(services.steps(), requests);
+    const QStringList tail{"ShowMessageText " + message, "ShowRetryButton " + retryAction,
+                           "HideLoader"};
+    QCOMPARE(host.calls.mid(host.calls.size() - 3), tail);
+    QCOMPARE(host.argumentsOf("BuildCompetenceMenu"), QStringList{});
+    if (step == "login")
+        QCOMPARE(host.argumentsOf("AcceptLogin"), QStringList{});
+}
+
+void TestCallThread::saltsForShortPasswords_data() {
+    QTest::addColumn<int>("shortSalts");
+    QTest::addColumn<int>("saltRequests");
+    QTest::addColumn<bool>("eligibilitySent");
+    QTest::newRow("one short, then a full one") << 1 << 2 << true;
+    QTest::newRow("nine short, the tenth full") << 9 << 10 << true;
+    QTest::newRow("always short: ten salts, then the failure") << 100 << 10 << false;
+}
+
+void TestCallThread::saltsForShortPasswords() {
+    QFETCH(int, shortSalts);
+    QFETCH(int, saltRequests);
+    QFETCH(bool, eligibilitySent);
+    FakeServices services;
+    std::deque<Reply> salts(static_cast<std::size_t>(shortSalts),
+                            Reply(200, "Salt:" + FakeServices::ShortSalt()));
+    salts.push_back(Reply(200, "Salt:" + FakeServices::FullSalt()));
+    services.set("salt", std::move(salts));
+    RecordingHost host;
+    QVERIFY(runWorker("GetElig", contextFor(&services, iconDir_), host));
+    QCOMPARE(int(services.steps().count("salt")), saltRequests);
+    QCOMPARE(services.steps().contains("elig"), eligibilitySent);
+    QCOMPARE(int(host.calls.count("AppendVersionDot")), saltRequests - 1);
+    QCOMPARE(host.argumentsOf("ShowRetryButton"),
+             eligibilitySent ? QStringList{} : QStringList{"GetElig"});
+    if (!eligibilitySent)
+        QCOMPARE(host.argumentsOf("ShowMessageText"), QStringList{text(kUnreadableText)});
+}
+
+void TestCallThread::loginOutcomes_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QStringList>("windowActions"); // login-specific hand-overs, in order
+    QTest::addColumn<QString>("userId");            // as the window holds it at the end
+    const QStringList chain{"login", "salt", "elig"};
+    QTest::newRow("accepted")
+        << QByteArray("{\"user\":{\"id\":1234,\"civilite\":\"M\",\"nom\":\"Exemple\"}}") << chain
+        << QStringList{"AcceptLogin 1234|M|Exemple"} << QString::fromStdString(kUserId);
+    QTest::newRow("refused, 401")
+        << QByteArray("{\"error\":{\"status\":\"401\",\"message\":\"m\"}}") << QStringList{"login"}
+        << QStringList{text("ShowMessageText \n\nL'identification est erronée.\nVeuillez vérifier "
+                            "votre identifiant et mot de passe"),
+                       "ShowRetryButton RELOG"}
+        << QString();
+    QTest::newRow("refused, 400")
+        << QByteArray("{\"error\":{\"status\":400,\"message\":\"m\"}}") << QStringList{"login"}
+        << QStringList{"MarkEmailRejected",
+                       text("ShowMessageText \n\nL'adresse E-mail semble incorrecte !"),
+                       "ShowRetryButton RELOG"}
+        << QString();
+    QTest::newRow("user and error")
+        << QByteArray("{\"user\":{\"id\":\"77\",\"civilite\":\"Mme\","
+                      "\"nom\":\"Martin\"},\"error\":{\"status\":"
+                      "\"500\",\"message\":\"Erreur\"}}")
+        << QStringList{"login"}
+        << QStringList{"AcceptLogin 77|Mme|Martin", "ShowMessageText \n\nErreur",
+                       "ShowRetryButton RELOG"}
+        << QString(14, ' ') + "77";
+    QTest::newRow("neither user nor error")
+        << QByteArray("{\"status\":\"ok\"}") << chain << QStringList{} << QString();
+}
+
+// Whether the chain goes on after the login, with which identifier; and the password
+// reaches nothing the window sees.
+void TestCallThread::loginOutcomes() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, requests);
+    QFETCH(QStringList, windowActions);
+    QFETCH(QString, userId);
+    FakeServices services;
+    services.set("login", {FakeServices::json(answer.toStdString())});
+    RecordingHost host;
+    CallContext context = contextFor(&services, iconDir_);
+    context.UserID = "   remembered 1"; // a login forgets the remembered customer first
+    QVERIFY(runWorker("LoginEC", std::move(context), host));
+    QCOMPARE(services.steps(), requests);
+    QStringList actions;
+    for (const QString& call : host.calls)
+        if (call.startsWith("AcceptLogin") || call.startsWith("MarkEmailRejected") ||
+            call.startsWith("ShowRetryButton") || call.startsWith("ShowMessageText"))
+            actions << call;
+    QCOMPARE(actions, windowActions);
+    QCOMPARE(QString::fromStdString(host.lastState().UserID), userId);
+    if (requests.contains("elig"))
+        QVERIFY(services.requests().back().body.starts_with("Id=" + userId.toStdString() + "&"));
+
+    QVERIFY(!host.calls.join('\n').contains(QString::fromStdString(kPasswordCore)));
+    for (const CallState& state : host.states)
+        for (const std::string& field : {state.UserID, state.Salt, state.PhoneNumber,
+                                         state.JSONRoot, state.ParsedTitle, state.ParsedCode})
+            QVERIFY(field.find(kPasswordCore) == std::string::npos);
+}
+
+void TestCallThread::iconsCachedOnlyWhenPng_data() {
+    QTest::addColumn<QByteArray>("download");
+    QTest::addColumn<bool>("cachedBefore");
+    QTest::addColumn<bool>("fetched");
+    QTest::addColumn<QByteArray>("cachedAfter"); // empty: no file
+    QTest::newRow("PNG") << kPng << false << true << kPng;
+    QTest::newRow("HTML error page")
+        << QByteArray("<html>404</html>") << false << true << QByteArray();
+    QTest::newRow("empty answer") << QByteArray() << false << true << QByteArray();
+    QTest::newRow("already cached")
+        << QByteArray("<html>404</html>") << true << false << QByteArray("cached");
+}
+
+void TestCallThread::iconsCachedOnlyWhenPng() {
+    QFETCH(QByteArray, download);
+    QFETCH(bool, cachedBefore);
+    QFETCH(bool, fetched);
+    QFETCH(QByteArray, cachedAfter);
+    FakeServices services;
+    services.set("elig", "Statut:OK\nEligibiliteKestalDigital:1\nNumTel:+33123456789\n"
+                         "Comp1:FACT;" +
+                             services.url("/icons/phone") + ";Factures;0\n");
+    services.set("icon", {Reply(200, download.toStdString(), "image/png")});
+    const QString iconFile = "b1d8337a65112af0c72267958a83a4b0.png"; // MD5 of phone_33x30.png
+    const QString iconPath = iconDir_.filePath(iconFile);
+    if (cachedBefore) {
+        QFile file(iconPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("cached");
+    }
+    RecordingHost host;
+    QVERIFY(runWorker("GetElig", contextFor(&services, iconDir_), host));
+    QCOMPARE(services.steps().contains("icon"), fetched);
+    QCOMPARE(host.argumentsOf("BuildCompetenceMenu"), QStringList{"1"});
+    QCOMPARE(QString::fromStdString(host.topics.at(0).IconFile), iconFile);
+    QCOMPARE(QString::fromStdString(host.lastState().PhoneNumber), QString("123456789"));
+    QCOMPARE(QDir(iconDir_.path()).entryList(QDir::Files | QDir::Hidden),
+             cachedAfter.isEmpty() ? QStringList{} : QStringList{iconFile});
+    if (!cachedAfter.isEmpty()) {
+        QFile file(iconPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), cachedAfter);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCallThread)
+#include "test_call_thread.moc"
