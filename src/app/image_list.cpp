@@ -1,13 +1,14 @@
 #include "app/image_list.h"
 
-TImageList::TImageList(QSize size, const QStringList& resources) : size_(size) {
-    images_.reserve(resources.size());
-    for (const QString& resource : resources)
-        images_.push_back(QPixmap(resource));
-}
+TImageList::TImageList(QSize size, const QStringList& resources)
+    : size_(size), resources_(resources), images_(resources.size()) {}
 
 QPixmap TImageList::GetBitmap(int index) const {
-    if (index < 0 || index >= images_.size())
+    if (index < 0 || index >= resources_.size())
         return {};
+    if (images_[index].isNull())
+        images_[index] = LoadPicture(resources_[index]);
     return images_[index];
 }
+
+QPixmap LoadPicture(const QString& resource) { return QPixmap(resource, "PNG"); }
