@@ -235,9 +235,7 @@ void TestVisit::firstVisitRequestsACallBack() {
 
     QVERIFY(click(form_->imgRappelezMoiButton));
     QTRY_VERIFY_WITH_TIMEOUT(TForm1::Visible(form_->imgQuitterButton), ServiceWait);
-    QCOMPARE(form_->MessageLabel->text(),
-             "\n\nVotre demande de rappel a bien été enregistrée. Un conseiller Orvane vous "
-             "rappellera dans les meilleurs délais.");
+    QCOMPARE(form_->MessageLabel->text(), "\n\nVotre demande de rappel a bien été enregistrée.");
     QVERIFY(TForm1::Visible(form_->MessageLabel));
     QVERIFY(!TForm1::Visible(form_->imgReessayerButton));
     QTRY_VERIFY_WITH_TIMEOUT(!TForm1::Visible(form_->LoaderAnim), ServiceWait);
