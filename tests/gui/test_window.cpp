@@ -144,6 +144,9 @@ private slots:
         TempConfigDir dir;
         auto form = newForm();
         form->show();
+        // A fade-in still running would add back what the fade-out takes away; when their
+        // ticks alternate the window never reaches the closing value.
+        QTRY_VERIFY(!form->FadeInTimer->isActive());
         QWidget* w = control == "Label5" ? static_cast<QWidget*>(form->Label5)
                                          : static_cast<QWidget*>(form->imgQuitterButton);
         w->show();

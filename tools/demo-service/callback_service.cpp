@@ -107,8 +107,9 @@ CallbackService::Answer CallbackService::answerButton(const ButtonRequest& reque
                 "KO not eligible"};
     if (!IsTopicCode(request.competence))
         return {refusal("Le motif de votre demande est inconnu."), "KO unknown topic"};
-    return {{"Statut:OK", "Message:Votre demande de rappel a bien été enregistrée. Un conseiller "
-                          "Orvane vous rappellera dans les meilleurs délais."},
+    // One short line: the client's message label runs past the window's right edge, so a
+    // long first line would be cut.
+    return {{"Statut:OK", "Message:Votre demande de rappel a bien été enregistrée."},
             "OK topic=" + request.competence};
 }
 
