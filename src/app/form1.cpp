@@ -151,7 +151,10 @@ void TForm1::FadeOutTimerTimer() {
 }
 
 // Enabling a running timer must not restart it, or repeated clicks would stretch the fade.
+// A fade-in still running is ended: the two fades would cancel out and the window would
+// never close.
 void TForm1::CloseImageClick() {
+    FadeInTimer->stop();
     if (!FadeOutTimer->isActive())
         FadeOutTimer->start();
 }

@@ -11,4 +11,6 @@ QPixmap TImageList::GetBitmap(int index) const {
     return images_[index];
 }
 
-QPixmap LoadPicture(const QString& resource) { return QPixmap(resource, "PNG"); }
+QPixmap LoadPicture(const QString& resource) {
+    return QPixmap(resource, "PNG");
+}

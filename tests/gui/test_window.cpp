@@ -134,6 +134,17 @@ private slots:
         QVERIFY(!form->isVisible());
     }
 
+    void quitDuringTheFadeIn() {
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        ticks(*form, &TForm1::FadeInTimerTimer, 4);
+        form->CloseImageClick();
+        QVERIFY(!form->FadeInTimer->isActive());
+        QCOMPARE(ticks(*form, &TForm1::FadeOutTimerTimer, 4), (QList<int>{72, 48, 24, 0}));
+        QVERIFY(!form->isVisible());
+    }
+
     void quitControlsStartTheFadeOnce_data() {
         QTest::addColumn<QString>("control");
         QTest::newRow("close cross") << "Label5";

@@ -153,7 +153,7 @@ void typeCredentials(TForm1& form, const QString& email, const QString& password
 
 } // namespace
 
-class TestVisit : public QObject {
+class TestEndToEnd : public QObject {
     Q_OBJECT
 
 private slots:
@@ -173,7 +173,7 @@ private:
     std::unique_ptr<TForm1> form_;
 };
 
-void TestVisit::initTestCase() {
+void TestEndToEnd::initTestCase() {
     QApplication::setQuitOnLastWindowClosed(false);
     standIn_ = std::make_unique<StandIn>();
     useEndpoints(standIn_->endpoints());
@@ -181,12 +181,12 @@ void TestVisit::initTestCase() {
 }
 
 // A window goes only once its workers are gone: they hand their steps to it.
-void TestVisit::cleanup() {
+void TestEndToEnd::cleanup() {
     QTRY_COMPARE_WITH_TIMEOUT(TCallThread::Running(), 0, ServiceWait);
     form_.reset();
 }
 
-void TestVisit::firstVisitRequestsACallBack() {
+void TestEndToEnd::firstVisitRequestsACallBack() {
     ModalAnswers modals;
     form_ = openWindow();
     QVERIFY(form_);
@@ -245,7 +245,7 @@ void TestVisit::firstVisitRequestsACallBack() {
     QCOMPARE(modals.texts(), QStringList());
 }
 
-void TestVisit::returningCustomerGoesStraightToTheMenu() {
+void TestEndToEnd::returningCustomerGoesStraightToTheMenu() {
     QVERIFY2(settingsValue(visitConfig_->readConfig(), "ID") == "1234",
              "the first visit remembers the customer");
     ModalAnswers modals;
@@ -271,7 +271,7 @@ void TestVisit::returningCustomerGoesStraightToTheMenu() {
     QCOMPARE(settingsValue(visitConfig_->readConfig(), "ID"), "");
 }
 
-void TestVisit::wrongPasswordOffersRetry() {
+void TestEndToEnd::wrongPasswordOffersRetry() {
     TempConfigDir config;
     ModalAnswers modals;
     form_ = openWindow();
@@ -296,13 +296,13 @@ void TestVisit::wrongPasswordOffersRetry() {
     QCOMPARE(modals.texts(), QStringList());
 }
 
-void TestVisit::updateOffer_data() {
+void TestEndToEnd::updateOffer_data() {
     QTest::addColumn<bool>("accept");
     QTest::newRow("declined, the login goes on") << false;
     QTest::newRow("accepted, the browser opens and the window closes") << true;
 }
 
-void TestVisit::updateOffer() {
+void TestEndToEnd::updateOffer() {
     QFETCH(bool, accept);
     TempConfigDir config;
     StandIn announcing(true);
@@ -339,5 +339,5 @@ void TestVisit::updateOffer() {
     }
 }
 
-QTEST_MAIN(TestVisit)
-#include "test_visit.moc"
+QTEST_MAIN(TestEndToEnd)
+#include "test_end_to_end.moc"
