@@ -27,6 +27,10 @@ std::string withoutMarkBytes(std::string_view s) {
     return out;
 }
 
+bool hasMarkBytes(std::string_view s) {
+    return s.find_first_of("\xEF\xBB\xBF") != std::string_view::npos;
+}
+
 // First non-empty piece of the line cut at ':' outside quotes, and whether a second one
 // exists. Quotes stay part of the pieces; a doubled quote inside quotes does not close
 // them; the scan stops at a NUL byte like the C-string splitter the format comes from.
@@ -90,8 +94,11 @@ Lines SplitLines(std::string_view text) {
     return lines;
 }
 
-std::optional<std::pair<std::string, std::string>> ParseKeyValueLine(std::string_view raw) {
-    const std::string line = withoutMarkBytes(trimBlanks(raw));
+namespace {
+
+// The key and value of a line that is already trimmed and free of mark bytes, as views
+// into it.
+std::optional<std::pair<std::string_view, std::string_view>> pairOf(std::string_view line) {
     const FirstPieces pieces = firstPieces(line);
     if (!pieces.hasSecond)
         return std::nullopt;
@@ -99,8 +106,23 @@ std::optional<std::pair<std::string, std::string>> ParseKeyValueLine(std::string
     // The value starts one character after the key's length, counted from the line's start.
     const std::size_t valueStart = key.size() + 1;
     const std::string_view rest =
-        valueStart < line.size() ? std::string_view(line).substr(valueStart) : std::string_view{};
-    return std::make_pair(std::string(key), std::string(trimBlanks(rest)));
+        valueStart < line.size() ? line.substr(valueStart) : std::string_view{};
+    return std::make_pair(key, trimBlanks(rest));
+}
+
+} // namespace
+
+std::optional<std::pair<std::string, std::string>> ParseKeyValueLine(std::string_view raw) {
+    std::string storage;
+    std::string_view line = trimBlanks(raw);
+    if (hasMarkBytes(line)) {
+        storage = withoutMarkBytes(line);
+        line = storage;
+    }
+    const auto pair = pairOf(line);
+    if (!pair)
+        return std::nullopt;
+    return std::make_pair(std::string(pair->first), std::string(pair->second));
 }
 
 std::string ExtractValue(const Lines& lines, std::string_view key) {
@@ -113,17 +135,23 @@ std::string ExtractValue(const Lines& lines, std::string_view key) {
     return result;
 }
 
-KeyValueIndex::KeyValueIndex(const Lines& lines) {
-    values_.reserve(lines.size());
-    for (const std::string& line : lines) {
-        if (auto pair = ParseKeyValueLine(line))
-            values_.insert_or_assign(std::move(pair->first), std::move(pair->second));
+KeyValueIndex::KeyValueIndex(Lines lines) : lines_(std::move(lines)) {
+    values_.reserve(lines_.size());
+    for (const std::string& raw : lines_) {
+        // Lines rarely hold mark bytes; only those are copied to drop them.
+        std::string_view line = trimBlanks(raw);
+        if (hasMarkBytes(line))
+            line = cleaned_.emplace_back(withoutMarkBytes(line));
+        if (const auto pair = pairOf(line))
+            values_.insert_or_assign(pair->first, pair->second);
     }
 }
 
 std::string KeyValueIndex::value(std::string_view key) const {
     const auto it = values_.find(key);
-    return it == values_.end() ? std::string("-1") : it->second;
+    if (it == values_.end())
+        return "-1";
+    return std::string(it->second);
 }
 
 } // namespace kestal

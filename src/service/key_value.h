@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,17 +26,15 @@ std::string ExtractValue(const Lines& lines, std::string_view key);
 // results of ExtractValue. For answers with many keys (the topic list).
 class KeyValueIndex {
 public:
-    explicit KeyValueIndex(const Lines& lines);
+    explicit KeyValueIndex(Lines lines);
+    KeyValueIndex(const KeyValueIndex&) = delete; // the index points into its own lines
+    KeyValueIndex& operator=(const KeyValueIndex&) = delete;
     std::string value(std::string_view key) const;
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept {
-            return std::hash<std::string_view>{}(s);
-        }
-    };
-    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> values_;
+    Lines lines_;
+    std::deque<std::string> cleaned_; // lines that held mark bytes, without them
+    std::unordered_map<std::string_view, std::string_view> values_;
 };
 
 } // namespace kestal

@@ -63,17 +63,17 @@ std::vector<TopicEntry> ReadTopicList(const KeyValueIndex& answer, LevelGroups& 
         const std::string value = answer.value("Comp" + std::to_string(n));
         if (value == "-1")
             break;
-        const ParsedTopicLine line = parseLine(TopicWords(value));
+        ParsedTopicLine line = parseLine(TopicWords(value));
         if (onLine)
             onLine(line);
         TopicEntry entry;
         entry.ParentIndex = line.Level == 0 ? -1 : levelGroups[line.Level - 1];
         if (line.Code.empty())
             levelGroups[line.Level] = static_cast<std::int32_t>(entries.size());
-        entry.Title = line.Title;
-        entry.Code = line.Code;
         entry.Level = line.Level;
-        entry.IconFile = line.IconFile;
+        entry.Title = std::move(line.Title);
+        entry.Code = std::move(line.Code);
+        entry.IconFile = std::move(line.IconFile);
         entries.push_back(std::move(entry));
     }
     return entries;
