@@ -20,7 +20,7 @@ const char* const EnvironmentHelp =
     "                       painted, then quit (start-up measurements)\n"
     "  XDG_CONFIG_HOME, HOME  locate the settings folder\n";
 
-void parseCommandLine(const QApplication& app) {
+void parseCommandLine(const QCoreApplication& app) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Client of the Orvane call-back service.\n\n") +
                                      QString::fromLatin1(EnvironmentHelp));
@@ -29,11 +29,27 @@ void parseCommandLine(const QApplication& app) {
     parser.process(app);
 }
 
+// --help and --version answer without a window system, so they work without a display.
+bool asksForTextOnly(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-v" ||
+            arg == "--version" || arg == "-?")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Application Kestal Orvane"));
     QApplication::setApplicationVersion(FileVersionText());
+    if (asksForTextOnly(argc, argv)) {
+        QCoreApplication textOnly(argc, argv);
+        parseCommandLine(textOnly);
+        return 0;
+    }
     QApplication app(argc, argv);
     parseCommandLine(app);
     FirstPaintExit::InstallIfAsked();
