@@ -28,7 +28,11 @@ kestal::CallContext TForm1::MakeCallContext() const {
 }
 
 void TForm1::StartCallThread(const QString& operation) {
-    CallThread = new TCallThread(true, operation.toStdString(), MakeCallContext(), *this);
+    kestal::CallContext context = MakeCallContext();
+    // Only a login sends the password; no other worker holds a copy of it.
+    if (operation != QLatin1String("LoginEC"))
+        context.Edit2Text.clear();
+    CallThread = new TCallThread(true, operation.toStdString(), std::move(context), *this);
     CallThread->Start();
 }
 
