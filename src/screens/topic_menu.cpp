@@ -23,6 +23,15 @@ int TagOf(QObject* sender) {
     return control ? control->Tag : -2;
 }
 
+// The title of the menu level: grey while navigating, red and bold for a chosen topic.
+void showMenuTitle(TLabel* label, const QString& caption, bool chosen) {
+    QFont font = label->font();
+    font.setBold(chosen);
+    label->setFont(font);
+    label->setFontColor(chosen ? Red : Grey);
+    label->setCaption(caption);
+}
+
 } // namespace
 
 void TForm1::BringToFront(QWidget* control) {
@@ -33,11 +42,7 @@ void TForm1::BringToFront(QWidget* control) {
 }
 
 void TForm1::BuildCompetenceMenu() {
-    CompChooseLabel->setFontColor(Grey);
-    QFont heading = CompChooseLabel->font();
-    heading.setBold(false);
-    CompChooseLabel->setFont(heading);
-    CompChooseLabel->setCaption(MenuHeading);
+    showMenuTitle(CompChooseLabel, MenuHeading, false);
     CompChooseLabel->show();
     for (int i = 0; i < Competences.size(); ++i) {
         TCompetenceItem& item = Competences[i];
@@ -128,15 +133,11 @@ void TForm1::OnCompetenceClick(QObject* Sender) {
         else
             HideCompetence(Competences[i]);
     }
-    QFont heading = CompChooseLabel->font();
-    heading.setBold(!SelectedCompetence.isEmpty());
-    CompChooseLabel->setFont(heading);
-    CompChooseLabel->setCaption(MenuTitle);
+    showMenuTitle(CompChooseLabel, MenuTitle, !SelectedCompetence.isEmpty());
     if (!SelectedCompetence.isEmpty()) {
         MessageText = QStringLiteral("Vous allez être recontacté par un conseiller Orvane\nau "
                                      "numéro suivant : \n\n") +
                       PhoneNumber + QStringLiteral("\n\nSouhaitez-vous lancer le rappel ?");
-        CompChooseLabel->setFontColor(Red);
         MessageLabel->setCaption(MessageText);
         MessageLabel->show();
         BringToFront(MessageLabel);
@@ -147,7 +148,6 @@ void TForm1::OnCompetenceClick(QObject* Sender) {
         MessageLabel->hide();
         imgNonMerciButton->hide();
         imgRappelezMoiButton->hide();
-        CompChooseLabel->setFontColor(Grey);
     }
     animateIcons();
 }

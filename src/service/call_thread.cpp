@@ -1,7 +1,6 @@
 #include "service/call_thread.h"
 
 #include "service/answer_texts.h"
-#include "service/unreadable_answer.h"
 
 #include <QMetaObject>
 #include <algorithm>
@@ -81,9 +80,7 @@ void TCallThread::Synchronize(const std::function<void()>& step) {
 void TCallThread::RunStep(const std::string& retryAction, const std::function<void()>& step) {
     try {
         step();
-    } catch (const kestal::UnreadableAnswer&) {
-        Fail(kestal::texts::Unreadable, retryAction);
-    } catch (const std::exception&) {
+    } catch (const std::exception&) { // UnreadableAnswer, and anything else a step throws
         Fail(kestal::texts::Unreadable, retryAction);
     }
 }
@@ -140,6 +137,12 @@ void TCallThread::Fail(const std::string& messageText, const std::string& retryA
 
 void TCallThread::ArmRetry(const std::string& retryAction) {
     Synchronize([this, retryAction] { host_.ShowRetryButton(retryAction); });
+    Operation = Exit;
+}
+
+// A refusal shown without the retry button still ends the chain.
+void TCallThread::StopWith(const std::string& messageText) {
+    ShowMessage(messageText);
     Operation = Exit;
 }
 

@@ -63,6 +63,7 @@ private:
     void ShowMessage(const std::string& messageText);
     void Fail(const std::string& messageText, const std::string& retryAction);
     void ArmRetry(const std::string& retryAction);
+    void StopWith(const std::string& messageText);
     void Mirror();
     std::string RequestPassword() const;
 

@@ -16,6 +16,11 @@ namespace {
 constexpr std::size_t FullPasswordLength = 22;
 constexpr int MaxSaltsInARow = 10;
 
+// The service's own text, under two blank lines.
+std::string ServiceMessage(const kestal::KeyValueIndex& answer) {
+    return "\n\n" + answer.value("Message");
+}
+
 } // namespace
 
 std::string TCallThread::RequestPassword() const {
@@ -57,14 +62,11 @@ void TCallThread::EligibilityStep() {
         if (answer.value("EligibiliteKestalDigital") == "1") {
             ReadTopics(answer);
         } else {
-            ShowMessage("\n\n" + answer.value("Message"));
-            Operation = "Exit";
+            StopWith(ServiceMessage(answer));
         }
     }
-    if (status == "KO") {
-        ShowMessage("\n\n" + answer.value("Message"));
-        Operation = "Exit";
-    }
+    if (status == "KO")
+        StopWith(ServiceMessage(answer));
 }
 
 void TCallThread::ReadTopics(const kestal::KeyValueIndex& answer) {
@@ -105,9 +107,9 @@ void TCallThread::DringStep() {
     const kestal::KeyValueIndex answer(kestal::SplitLines(exchange.body));
     const std::string status = answer.value("Statut");
     if (status == "OK") {
-        ShowMessage("\n\n" + answer.value("Message"));
+        ShowMessage(ServiceMessage(answer));
         Synchronize([this] { host_.ShowQuitButton(); });
     }
     if (status == "KO")
-        Fail("\n\n" + answer.value("Message"), Operation);
+        Fail(ServiceMessage(answer), Operation);
 }

@@ -1,20 +1,8 @@
 #include "service/request_head.h"
 
-#include <openssl/evp.h>
+#include "service/base64.h"
 
 namespace kestal {
-namespace {
-
-std::string base64(const std::string& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(n));
-    return out;
-}
-
-} // namespace
 
 std::string ProxyAddress(const std::string& host, const std::string& port) {
     const bool bareIpv6 = host.find(':') != std::string::npos && host.front() != '[';
@@ -24,7 +12,7 @@ std::string ProxyAddress(const std::string& host, const std::string& port) {
 std::string ProxyAuthorizationValue(const std::string& user, const std::string& password) {
     if (user.empty())
         return {};
-    return "Basic " + base64(user + ":" + password);
+    return "Basic " + Base64(user + ":" + password);
 }
 
 std::vector<std::string> RequestHeaderLines(const RequestUrl& url, Route route,

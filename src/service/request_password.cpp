@@ -1,6 +1,7 @@
 #include "service/request_password.h"
 
 #include "build_config.h"
+#include "service/base64.h"
 
 #include <algorithm>
 #include <array>
@@ -35,14 +36,6 @@ Block encryptBlock(const Block& key, const Block& plain) {
     return cipher;
 }
 
-std::string base64(const unsigned char* data, std::size_t size) {
-    std::string out(4 * ((size + 2) / 3), '\0');
-    const int n =
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(size));
-    out.resize(static_cast<std::size_t>(n));
-    return out;
-}
-
 } // namespace
 
 std::string CalculatedPassword(std::string_view salt, std::string_view identifier,
@@ -52,7 +45,8 @@ std::string CalculatedPassword(std::string_view salt, std::string_view identifie
     // A short identifier is zero-filled rather than read past its end.
     const Block cipher = encryptBlock(fillBlock(keyText), fillBlock(identifier));
     const auto used = std::find(cipher.begin(), cipher.end(), 0) - cipher.begin();
-    return base64(cipher.data(), static_cast<std::size_t>(used));
+    return Base64(std::string_view(reinterpret_cast<const char*>(cipher.data()),
+                                   static_cast<std::size_t>(used)));
 }
 
 std::string KeySuffix() {
