@@ -33,7 +33,7 @@ std::string TokenRequestText() {
 std::string ForgetPasswordRequestText(std::string_view token, std::string_view email) {
     return "{ 'header': { 'operation': 'ForgetPassword', 'version': '1', 'userAgent': "
            "'KestalDesktop', 'ipAddress':'127.0.0.1', 'token':'" +
-           std::string(token) + "'}, 'email':'" + EscapeRequestValue(email) + "'}";
+           EscapeRequestValue(token) + "'}, 'email':'" + EscapeRequestValue(email) + "'}";
 }
 
 std::string LoginRequestText(std::string_view email, std::string_view password) {

@@ -6,7 +6,8 @@
 namespace kestal {
 
 // Request texts of the account service: JSON-like text in single quotes. The values the
-// customer types are escaped so that a quote or backslash cannot end or change a member.
+// customer types and the token the service hands out are escaped, so that a quote or a
+// backslash cannot end or change a member.
 std::string EscapeRequestValue(std::string_view typed);
 std::string TokenRequestText();
 std::string ForgetPasswordRequestText(std::string_view token, std::string_view email);

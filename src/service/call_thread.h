@@ -51,7 +51,7 @@ private:
     void EligibilityStep();
     void DringStep();
     void ReadTopics(const kestal::KeyValueIndex& answer);
-    void FetchIcon(const kestal::ParsedTopicLine& line);
+    void FetchIcon(const kestal::TopicEntry& topic);
 
     void BeginStep(const std::string& actionText);
     Exchange Timed(const std::function<void(std::string&, std::int32_t&)>& send);

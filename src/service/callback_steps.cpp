@@ -56,7 +56,7 @@ void TCallThread::EligibilityStep() {
     const Exchange exchange = Post(context_.endpoints.CallbackServiceURL, body);
     if (NoAnswer(exchange, Operation))
         return;
-    const kestal::KeyValueIndex answer(kestal::SplitLines(exchange.body));
+    const kestal::KeyValueIndex answer(exchange.body);
     const std::string status = answer.value("Statut");
     if (status == "OK") {
         if (answer.value("EligibiliteKestalDigital") == "1") {
@@ -70,15 +70,15 @@ void TCallThread::EligibilityStep() {
 }
 
 void TCallThread::ReadTopics(const kestal::KeyValueIndex& answer) {
-    kestal::ParsedTopicLine last;
-    const auto topics = kestal::ReadTopicList(answer, state_.Groups,
-                                              [this, &last](const kestal::ParsedTopicLine& line) {
-                                                  FetchIcon(line);
-                                                  last = line;
-                                              });
-    state_.ParsedTitle = last.Title;
-    state_.ParsedCode = last.Code;
-    state_.ParsedLevel = last.Level;
+    // The whole list is read and checked before the first icon is asked for.
+    const auto topics = kestal::ReadTopicList(answer, state_.Groups);
+    for (const kestal::TopicEntry& topic : topics)
+        FetchIcon(topic);
+    if (!topics.empty()) {
+        state_.ParsedTitle = topics.back().Title;
+        state_.ParsedCode = topics.back().Code;
+        state_.ParsedLevel = topics.back().Level;
+    }
     state_.PhoneNumber = kestal::WithoutCountryCode(answer.value("NumTel"));
     Mirror();
     Synchronize([this] { host_.HideLoader(); });
@@ -87,12 +87,12 @@ void TCallThread::ReadTopics(const kestal::KeyValueIndex& answer) {
 
 // A cached icon is never fetched again; a download that is not a PNG picture leaves no
 // file, so that it is tried again next time.
-void TCallThread::FetchIcon(const kestal::ParsedTopicLine& line) {
-    const std::string path = context_.ConfigDir + line.IconFile;
+void TCallThread::FetchIcon(const kestal::TopicEntry& topic) {
+    const std::string path = context_.ConfigDir + topic.IconFile;
     std::error_code error;
     if (std::filesystem::exists(path, error))
         return;
-    const Exchange exchange = Get(line.IconUrl, "");
+    const Exchange exchange = Get(topic.IconUrl, "");
     kestal::StoreIcon(path, exchange.body);
 }
 
@@ -104,7 +104,7 @@ void TCallThread::DringStep() {
     const Exchange exchange = Post(context_.endpoints.CallbackServiceURL, body);
     if (NoAnswer(exchange, Operation))
         return;
-    const kestal::KeyValueIndex answer(kestal::SplitLines(exchange.body));
+    const kestal::KeyValueIndex answer(exchange.body);
     const std::string status = answer.value("Statut");
     if (status == "OK") {
         ShowMessage(ServiceMessage(answer));

@@ -52,7 +52,8 @@ void TestRequestHead::parsesUrls_data() {
     row("http://user:pw@h:81/p", "h:81", "http://h:81/p", "http://h:81/");
     row("http://[::1]:8080/p", "[::1]:8080", "http://[::1]:8080/p", "http://[::1]:8080/");
     row("http://h?x=1", "h", "http://h:80/?x=1", "http://h:80/");
-    row("http://h/p?q#fragment", "h", "http://h:80/p?q", "http://h:80/");
+    row("http://h/p?q#fragment", "h", "http://h:80/p?q#fragment", "http://h:80/");
+    row("http://h:81#x?", "h:81", "http://h:81/#x?", "http://h:81/");
 }
 
 void TestRequestHead::parsesUrls() {
