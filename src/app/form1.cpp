@@ -2,6 +2,7 @@
 #include "app/form1.h"
 
 #include "app/version_info.h"
+#include "service/atomic_file.h"
 #include "service/config_dir.h"
 
 #include <QCursor>
@@ -80,6 +81,7 @@ void TForm1::FormCreate() {
     *BackgroundPicture = QPixmap();
     setWindowColor(Qt::black);
     kestal::MakeDirectories(ConfigDir.toStdString());
+    kestal::RemoveLeftoverTemporaryFiles(ConfigDir.toStdString());
     IniPropStorage1.IniFileName = ConfigDir + QStringLiteral("config");
     IniPropStorage1.IniSection = QStringLiteral("Config");
     IniPropStorage1.Restore();

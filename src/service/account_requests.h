@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/secret_text.h"
+
 #include <string>
 #include <string_view>
 
@@ -11,9 +13,11 @@ namespace kestal {
 std::string EscapeRequestValue(std::string_view typed);
 std::string TokenRequestText();
 std::string ForgetPasswordRequestText(std::string_view token, std::string_view email);
-std::string LoginRequestText(std::string_view email, std::string_view password);
+// Holds the password, so it is built, escaped and kept in wiped memory only.
+SecretText LoginRequestText(std::string_view email, std::string_view password);
 
 // "maps=" followed by the URL-encoded request text: the GET query and the POST body alike.
 std::string MapsField(std::string_view requestText);
+SecretText MapsField(const SecretText& requestText);
 
 } // namespace kestal

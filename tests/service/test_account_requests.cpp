@@ -12,6 +12,10 @@ QByteArray bytes(const std::string& s) {
     return QByteArray::fromStdString(s);
 }
 
+QByteArray bytes(const SecretText& s) {
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
 } // namespace
 
 class TestAccountRequests : public QObject {
