@@ -15,9 +15,10 @@
 
 namespace {
 
-// The one place that looks into what the request-text builders return.
-std::string_view bytesOf(const std::string& requestText) {
-    return requestText;
+// The bytes of a form body, whichever text type holds it (the login's body is a SecretText).
+template <class Text>
+std::string_view bytesOf(const Text& body) {
+    return {body.data(), body.size()};
 }
 
 bool isValidUtf8(std::string_view s) {
@@ -55,8 +56,7 @@ bool isValidUtf8(std::string_view s) {
 }
 
 // What the stand-in makes of a form body: the "maps" field, decoded, parsed.
-nlohmann::json readBack(std::string_view requestText) {
-    const std::string body = kestal::MapsField(requestText);
+nlohmann::json readBack(std::string_view body) {
     const auto maps = kestal::demo::FormFields(body).value("maps");
     FUZZ_CHECK(maps.has_value(), "the body carries a maps field");
     return kestal::demo::ParseRequestText(kestal::DecodeUrl(*maps));
@@ -83,12 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!isValidUtf8(email) || !isValidUtf8(password) || !isValidUtf8(token))
         return 0;
 
-    const nlohmann::json login = readBack(bytesOf(kestal::LoginRequestText(email, password)));
+    const nlohmann::json login =
+        readBack(bytesOf(kestal::MapsField(kestal::LoginRequestText(email, password))));
     FUZZ_CHECK(member(login, "email") == email, "the login text gives back the e-mail");
     FUZZ_CHECK(member(login, "password") == password, "the login text gives back the password");
     FUZZ_CHECK(member(memberOf(login, "header"), "operation") == "LoginEC", "the login operation");
 
-    const nlohmann::json reset = readBack(bytesOf(kestal::ForgetPasswordRequestText(token, email)));
+    const nlohmann::json reset =
+        readBack(bytesOf(kestal::MapsField(kestal::ForgetPasswordRequestText(token, email))));
     FUZZ_CHECK(member(reset, "email") == email, "the reset text gives back the e-mail");
     FUZZ_CHECK(member(memberOf(reset, "header"), "token") == token,
                "the reset text gives back the token");

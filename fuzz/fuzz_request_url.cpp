@@ -1,12 +1,14 @@
 // The transport's URL reading against libcurl's own URL parser, and the head it builds.
-// Input: the URL on the first line, the proxy user and password of the settings file on
-// the next two.
+// Input: the URL on the first line, then the proxy user, password, host and port of the
+// settings file, one a line.
 //
 // Properties:
 // - Where both parsers accept the URL they agree on scheme, port and host.
 // - libcurl is handed only ConnectionUrl (scheme, host, port, "/"); whenever it accepts
 //   that, it must read the very host and port that the Host line names, or the request
 //   would go to one server and name another.
+// - A proxy address made from the settings is one libcurl reads, with the proxy's host
+//   and port.
 // - No line of the request head (request line, server head for every route, CONNECT head)
 //   holds a byte below 0x20 or the byte 0x7F.
 //
@@ -138,6 +140,21 @@ void checkHead(const kestal::RequestUrl& url, const std::string& proxyAuthorizat
         FUZZ_CHECK(isCleanHeadLine(line), "no head line holds a byte below 0x20 or 0x7F");
 }
 
+void checkProxyAddress(const std::string& host, const std::string& port) {
+    const std::optional<std::string> address = kestal::ProxyAddress(host, port);
+    if (!address)
+        return;
+    const auto curls = curlParse(*address);
+    FUZZ_CHECK(curls.has_value(), "libcurl reads the proxy address");
+    FUZZ_CHECK(port.find_first_not_of("0123456789") == std::string::npos,
+               "a proxy port is all digits");
+    FUZZ_CHECK(curls->port == (port.empty() ? 8081 : std::stoi(port)),
+               "libcurl reads the proxy port");
+    const bool bareIpv6 = host.find(':') != std::string::npos && host.front() != '[';
+    FUZZ_CHECK(sameHost(bareIpv6 ? "[" + host + "]" : host, curls->host),
+               "libcurl reads the proxy host");
+}
+
 std::string takeLine(std::string_view& text) {
     const std::size_t end = std::min(text.find('\n'), text.size());
     std::string line(text.substr(0, end));
@@ -152,6 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = takeLine(input);
     const std::string user = takeLine(input);
     const std::string pass = takeLine(input);
+    const std::string proxyHost = takeLine(input);
+    const std::string proxyPort = takeLine(input);
+    checkProxyAddress(proxyHost, proxyPort);
 
     const std::optional<kestal::RequestUrl> ours = kestal::ParseRequestUrl(text);
     if (!ours)

@@ -171,6 +171,8 @@ void TestRequestHead::proxyAddresses_data() {
     row("label of 64 characters", std::string(64, 'a') + ".lan", "80", "");
     row("half an IPv6 bracket", "[::1", "80", "");
     row("scheme in the host", "http://proxy.lan", "80", "");
+    row("NUL after an IPv6 address", std::string("::\0evil.example", 16), "80", "");
+    row("NUL inside an IPv6 address", std::string("[::1\0]", 6), "80", "");
 }
 
 void TestRequestHead::proxyAddresses() {
