@@ -107,6 +107,9 @@ FakeServices::FakeServices() : accountServer_(authority_.serverCert()), callback
     });
     callbackServer_.setHandler([this](const RecordedRequest& request) {
         record(request);
+        if (intercept)
+            if (std::optional<Reply> reply = intercept(request))
+                return *reply;
         return answerCallback(request);
     });
 }

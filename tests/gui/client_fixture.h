@@ -48,7 +48,9 @@ public:
     FakeServices();
     ~FakeServices();
 
-    // Scripted answers. Each runs on a server thread.
+    // Scripted answers. Each runs on a server thread. `intercept`, when set, is asked first
+    // for every request of the call-back host (version, call-back service and icons).
+    std::function<std::optional<Reply>(const RecordedRequest&)> intercept;
     std::function<Reply(const RecordedRequest&)> account; // default: login refused 401
     std::string versionAnswer = "LastVersion:1.1\r\n";
     std::function<std::string()> nextSalt; // default: FullSaltFor(userId)
