@@ -2,9 +2,11 @@
 #include "app/form1.h"
 #include "app/version_info.h"
 #include "service/call_thread.h"
+#include "service/endpoints.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -49,6 +51,13 @@ int main(int argc, char* argv[]) {
         QCoreApplication textOnly(argc, argv);
         parseCommandLine(textOnly);
         return 0;
+    }
+    if (const auto url = kestal::InsecureAccountServiceURL()) {
+        std::fprintf(stderr,
+                     "kestal: the account service receives the customer's password and is "
+                     "reached only over https, but its URL is \"%s\" (see KESTAL_ACCOUNT_URL).\n",
+                     url->c_str());
+        return 2;
     }
     QApplication app(argc, argv);
     parseCommandLine(app);

@@ -2,8 +2,10 @@
 // open the next level, a back arrow, and the confirmation question for a chosen topic.
 #include "app/fonts.h"
 #include "app/form1.h"
+#include "service/icon_cache.h"
 
 #include <QApplication>
+#include <QImageReader>
 
 namespace {
 
@@ -12,6 +14,7 @@ const QString BackToTopHint = QStringLiteral("Revenir à l'accueil");
 const QColor Grey(128, 128, 128);
 const QColor Red(255, 0, 0);
 constexpr int IconWidth = 33;
+constexpr int IconHeight = 30;
 
 int rowTop(int row) {
     return 120 + 30 * row;
@@ -21,6 +24,20 @@ int rowTop(int row) {
 int TagOf(QObject* sender) {
     const auto* control = dynamic_cast<ControlEvents*>(sender);
     return control ? control->Tag : -2;
+}
+
+// A cached icon, decoded straight at the size the menu shows it. A file that is not a
+// readable picture of at most MaxIconSide pixels a side shows as an empty square.
+QPixmap iconPicture(const QString& path, qreal ratio) {
+    QImageReader reader(path, "png");
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || size.width() > int(kestal::MaxIconSide) ||
+        size.height() > int(kestal::MaxIconSide))
+        return {};
+    reader.setScaledSize((QSizeF(IconWidth, IconHeight) * ratio).toSize());
+    QPixmap picture = QPixmap::fromImage(reader.read());
+    picture.setDevicePixelRatio(ratio);
+    return picture;
 }
 
 // The title of the menu level: grey while navigating, red and bold for a chosen topic.
@@ -58,10 +75,10 @@ void TForm1::BuildCompetenceMenu() {
         item.CaptionLabel->setCaption(item.Title);
         item.CaptionLabel->hide();
         item.IconImage = new TImage(this);
-        item.IconImage->setGeometry(105, rowTop(i), IconWidth, 30);
+        item.IconImage->setGeometry(105, rowTop(i), IconWidth, IconHeight);
         item.IconImage->Stretch = true;
         item.IconImage->Smooth = true;
-        item.IconImage->setPicture(QPixmap(ConfigDirUtf8 + item.IconFile));
+        item.IconImage->setPicture(iconPicture(ConfigDirUtf8 + item.IconFile, devicePixelRatioF()));
         item.IconImage->setCursor(Qt::PointingHandCursor);
         item.IconImage->Tag = i;
         item.IconImage->OnClick = [this](QObject* s) { OnCompetenceClick(s); };

@@ -26,6 +26,8 @@ struct CallContext {
     std::string ConfigDir; // ends with "/"; holds the icon cache
     std::string KeySuffix;
     LevelGroups Groups{};
+    // What the icons of one topic list may take in all; those left are tried next start.
+    std::chrono::milliseconds IconBudget{15000};
     // Measures how long a request waited for its answer; replaceable in tests.
     std::function<std::chrono::steady_clock::time_point()> Clock = std::chrono::steady_clock::now;
 };

@@ -113,10 +113,11 @@ void TCallThread::BeginStep(const std::string& actionText) {
 }
 
 // One request, with the time it waited for its answer. A worker whose session has ended
-// sends nothing: it gets no answer.
+// sends nothing (the window is asked just before): it gets no answer.
 TCallThread::Exchange
 TCallThread::Timed(const std::function<bool(std::string&, std::int32_t&)>& send) {
     Exchange exchange;
+    Synchronize([] {});
     if (sessionEnded_)
         return exchange;
     const auto start = context_.Clock();

@@ -17,7 +17,6 @@ namespace {
 // byte) needs a new salt. Ten short ones in a row mean a broken service, not bad luck.
 constexpr std::size_t FullPasswordLength = 22;
 constexpr int MaxSaltsInARow = 10;
-constexpr std::chrono::milliseconds IconBudget{15000};
 
 // The service's own text, under two blank lines.
 std::string ServiceMessage(const kestal::KeyValueIndex& answer) {
@@ -93,10 +92,10 @@ void TCallThread::ReadTopics(const kestal::KeyValueIndex& answer) {
 
 // A cached icon is never fetched again. An icon is cached only when its exchange ended
 // normally and it decodes as a small PNG picture; one that failed is not asked for again
-// in this run. The icons of one list get IconBudget in all; those not fetched by then
-// show as empty squares and are tried at the next start.
+// in this run. The icons of one list get the context's IconBudget in all; those not
+// fetched by then show as empty squares and are tried at the next start.
 void TCallThread::FetchIcons(const std::vector<kestal::TopicEntry>& topics) {
-    const auto deadline = std::chrono::steady_clock::now() + IconBudget;
+    const auto deadline = std::chrono::steady_clock::now() + context_.IconBudget;
     for (const kestal::TopicEntry& topic : topics) {
         const std::string path = context_.ConfigDir + topic.IconFile;
         std::error_code error;

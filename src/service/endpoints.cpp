@@ -2,7 +2,10 @@
 
 #include "build_config.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 namespace kestal {
 namespace {
@@ -25,6 +28,20 @@ Endpoints EndpointsFor(bool recetteMode) {
         overridden("KESTAL_CALLBACK_URL", "http://" + callbackHost + ":81/button"),
         overridden("KESTAL_VERSION_URL", "http://" + callbackHost + ":81/CheckDesktopVersion"),
     };
+}
+
+std::optional<std::string> InsecureAccountServiceURL() {
+    for (const bool recetteMode : {false, true}) {
+        const std::string url = EndpointsFor(recetteMode).AccountServiceURL;
+        const std::string_view https = "https://";
+        const bool secure = url.size() >= https.size() &&
+                            std::equal(https.begin(), https.end(), url.begin(), [](char a, char b) {
+                                return a == std::tolower(static_cast<unsigned char>(b));
+                            });
+        if (!secure)
+            return url;
+    }
+    return std::nullopt;
 }
 
 std::string CertificateAuthorityFile() {

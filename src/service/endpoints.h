@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace kestal {
@@ -14,6 +15,11 @@ struct Endpoints {
 };
 
 Endpoints EndpointsFor(bool recetteMode);
+
+// The account service receives the customer's password: it is spoken to only over https.
+// The account service URL of either environment that is not an https URL, if any (only an
+// environment override can make one).
+std::optional<std::string> InsecureAccountServiceURL();
 
 // KESTAL_CA_FILE: a PEM bundle that replaces the system's authorities for HTTPS.
 std::string CertificateAuthorityFile();

@@ -107,6 +107,9 @@ FakeServices::FakeServices() : accountServer_(authority_.serverCert()), callback
     });
     callbackServer_.setHandler([this](const RecordedRequest& request) {
         record(request);
+        if (intercept)
+            if (std::optional<Reply> reply = intercept(request))
+                return *reply;
         return answerCallback(request);
     });
 }
@@ -139,8 +142,13 @@ Reply FakeServices::answerCallback(const RecordedRequest& request) {
         return Reply(200,
                      "Salt:" + (nextSalt ? nextSalt() : FullSaltFor(userId, 100 * saltsIssued_++)) +
                          "\r\n");
-    if (path == "/button" && FormField(request.body, "Methode") == "ELIGIBILITE")
-        return Reply(200, eligibilityAnswer);
+    if (path == "/button" && FormField(request.body, "Methode") == "ELIGIBILITE") {
+        const int n = ++eligibilities_;
+        Reply reply(200, eligibilityAnswer); // the answer of the moment the request came
+        if (beforeEligibility)
+            beforeEligibility(n);
+        return reply;
+    }
     if (path == "/button" && FormField(request.body, "Methode") == "DRING")
         return Reply(200, dringAnswer);
     if (path.rfind("/icons/", 0) == 0)

@@ -48,11 +48,16 @@ public:
     FakeServices();
     ~FakeServices();
 
-    // Scripted answers. Each runs on a server thread.
+    // Scripted answers. Each runs on a server thread. `intercept`, when set, is asked first
+    // for every request of the call-back host (version, call-back service and icons).
+    std::function<std::optional<Reply>(const RecordedRequest&)> intercept;
     std::function<Reply(const RecordedRequest&)> account; // default: login refused 401
     std::string versionAnswer = "LastVersion:1.1\r\n";
     std::function<std::string()> nextSalt; // default: FullSaltFor(userId)
     std::string eligibilityAnswer = "Statut:KO\r\nMessage:non\r\n";
+    // Runs on a server thread before the n-th eligibility answer (counted from 1): a test
+    // that waits here makes that answer late.
+    std::function<void(int)> beforeEligibility;
     std::string dringAnswer = "Statut:OK\r\nMessage:Demande enregistrée\r\n";
     std::function<Reply(const RecordedRequest&)> icon; // default: a PNG
     std::string userId = "            1234";           // for the default salts
@@ -74,6 +79,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> log_;
     std::atomic<int> saltsIssued_{0};
+    std::atomic<int> eligibilities_{0};
     std::map<std::string, std::optional<QByteArray>> savedEnvironment_;
 
 public:

@@ -287,6 +287,14 @@ private slots:
     void loginOutcomes();
     void iconsCachedOnlyWhenPng_data();
     void iconsCachedOnlyWhenPng();
+    void failedIconIsNotAskedAgain();
+    void iconsShareOneBudget();
+    void endedSessionChangesNothing_data();
+    void endedSessionChangesNothing();
+    void onlyWrittenFieldsGoBack_data();
+    void onlyWrittenFieldsGoBack();
+    void identityWithControlCharacters_data();
+    void identityWithControlCharacters();
 
 private:
     // A folder of its own for every case: icons that failed are remembered by path.
@@ -625,7 +633,14 @@ void TestCallThread::iconsCachedOnlyWhenPng_data() {
     QTest::addColumn<bool>("cachedBefore");
     QTest::addColumn<bool>("fetched");
     QTest::addColumn<QByteArray>("cachedAfter"); // empty: no file
+    const std::string png = kPng.toStdString();
     QTest::newRow("PNG") << kPng << false << true << kPng;
+    QTest::newRow("PNG declaring 5000 x 5000")
+        << QByteArray::fromStdString(WithDeclaredSize(png, 5000, 5000)) << false << true
+        << QByteArray();
+    QTest::newRow("PNG of 300 x 20")
+        << QByteArray::fromStdString(PngPicture(300, 20)) << false << true << QByteArray();
+    QTest::newRow("PNG cut short") << kPng.left(kPng.size() - 20) << false << true << QByteArray();
     QTest::newRow("HTML error page")
         << QByteArray("<html>404</html>") << false << true << QByteArray();
     QTest::newRow("empty answer") << QByteArray() << false << true << QByteArray();
@@ -663,6 +678,165 @@ void TestCallThread::iconsCachedOnlyWhenPng() {
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), cachedAfter);
     }
+}
+
+// A topic list of `count` topics, each with an icon of its own.
+std::string topicsWithIcons(const FakeServices& services, int count) {
+    std::string answer = "Statut:OK\nEligibiliteKestalDigital:1\nNumTel:0123456789\n";
+    for (int n = 1; n <= count; ++n)
+        answer += "Comp" + std::to_string(n) + ":C" + std::to_string(n) + ";" +
+                  services.url("/icons/i" + std::to_string(n)) + ";T" + std::to_string(n) + ";0\n";
+    return answer;
+}
+
+// A body cut off by its server: the exchange did not end normally, so nothing is cached,
+// and the icon is not asked for again in this run of the program.
+void TestCallThread::failedIconIsNotAskedAgain() {
+    FakeServices services;
+    services.set("elig", topicsWithIcons(services, 1));
+    Reply cut(200, kPng.toStdString(), "image/png");
+    cut.kind = Reply::Kind::CloseAfter;
+    cut.stallAfterBytes = std::size_t(kPng.size()) - 10;
+    services.set("icon", {cut, Reply(200, kPng.toStdString(), "image/png")});
+    for (int run = 0; run < 2; ++run) {
+        RecordingHost host;
+        QVERIFY(runWorker("GetElig", contextFor(&services, *iconDir_), host));
+        QCOMPARE(host.argumentsOf("BuildCompetenceMenu"), QStringList{"1"});
+    }
+    QCOMPARE(services.steps(), (QStringList{"salt", "elig", "icon", "salt", "elig"}));
+    QCOMPARE(QDir(iconDir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+// A server that never sends its icons holds the menu back for the budget, not for one wait
+// per icon; the icons left are not asked for.
+void TestCallThread::iconsShareOneBudget() {
+    FakeServices services;
+    services.set("elig", topicsWithIcons(services, 3));
+    Reply silent;
+    silent.kind = Reply::Kind::Silent;
+    services.set("icon", {silent});
+    CallContext context = contextFor(&services, *iconDir_);
+    context.IconBudget = 600ms;
+    RecordingHost host;
+    const auto start = std::chrono::steady_clock::now();
+    QVERIFY(runWorker("GetElig", std::move(context), host));
+    QVERIFY(std::chrono::steady_clock::now() - start < 5s);
+    QCOMPARE(host.argumentsOf("BuildCompetenceMenu"), QStringList{"3"});
+    QCOMPARE(services.steps(), (QStringList{"salt", "elig", "icon"}));
+    RecordingHost again;
+    QVERIFY(runWorker("GetElig", contextFor(&services, *iconDir_), again));
+    QCOMPARE(services.steps().count("icon"), 1);
+}
+
+// The customer logs out (or another logs in) while the worker is at the step named: from
+// the next hand-over on, the worker changes nothing in the window and sends nothing more;
+// at its end it asks to hide the loader of its own session.
+void TestCallThread::endedSessionChangesNothing_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("endingAt"); // the action text shown when the session ends
+    QTest::addColumn<QStringList>("requests");
+    QTest::newRow("login, before its request") << "LoginEC"
+                                               << "LoginEC" << QStringList{};
+    QTest::newRow("login, at the salt") << "LoginEC"
+                                        << "GetSalt" << QStringList{"login"};
+    QTest::newRow("login, at the eligibility") << "LoginEC"
+                                               << "GetElig" << QStringList{"login", "salt"};
+    QTest::newRow("call-back, at the call-back") << "SendDring"
+                                                 << "SendDring" << QStringList{"salt"};
+}
+
+void TestCallThread::endedSessionChangesNothing() {
+    QFETCH(QString, operation);
+    QFETCH(QString, endingAt);
+    QFETCH(QStringList, requests);
+    FakeServices services;
+    RecordingHost host;
+    host.session = 7;
+    qsizetype callsWhenEnded = -1;
+    std::size_t changesWhenEnded = 0;
+    host.onActionText = [&](RecordingHost& h) {
+        if (h.calls.last() == "ShowActionText " + endingAt) {
+            h.session = 8;
+            callsWhenEnded = h.calls.size();
+            changesWhenEnded = h.changes.size();
+        }
+    };
+    CallContext context = contextFor(&services, *iconDir_);
+    context.Session = 7;
+    QVERIFY(runWorker(operation.toStdString(), std::move(context), host));
+    QCOMPARE(services.steps(), requests);
+    QVERIFY(callsWhenEnded > 0);
+    QCOMPARE(host.calls.mid(callsWhenEnded), QStringList{"HideLoaderOf 7"});
+    QCOMPARE(host.changes.size(), changesWhenEnded);
+}
+
+// A worker hands back only the fields its own steps wrote, never the copies it was given:
+// an identifier or a salt written meanwhile by the window stays.
+void TestCallThread::onlyWrittenFieldsGoBack_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("written");
+    const QString time = "RequestStartTime";
+    QTest::newRow("LoginEC") << "LoginEC" << QStringList{"UserID",     "Salt",        "PhoneNumber",
+                                                         time,         "JSONRoot",    "ParsedTitle",
+                                                         "ParsedCode", "ParsedLevel", "Groups"};
+    QTest::newRow("GetElig") << "GetElig"
+                             << QStringList{"Salt",       "PhoneNumber", time,    "ParsedTitle",
+                                            "ParsedCode", "ParsedLevel", "Groups"};
+    QTest::newRow("SendDring") << "SendDring" << QStringList{"Salt", time};
+    QTest::newRow("GetSalt") << "GetSalt" << QStringList{"Salt", time};
+    QTest::newRow("ForgetPassword") << "ForgetPassword" << QStringList{time, "JSONRoot"};
+}
+
+void TestCallThread::onlyWrittenFieldsGoBack() {
+    QFETCH(QString, operation);
+    QFETCH(QStringList, written);
+    FakeServices services;
+    services.set("elig", topicsWithIcons(services, 1));
+    RecordingHost host;
+    QVERIFY(runWorker(operation.toStdString(), contextFor(&services, *iconDir_), host));
+    QSet<QString> fields;
+    for (const StateChange& change : host.changes) {
+        const std::pair<bool, const char*> set[] = {
+            {bool(change.UserID), "UserID"},
+            {bool(change.Salt), "Salt"},
+            {bool(change.PhoneNumber), "PhoneNumber"},
+            {bool(change.RequestStartTime), "RequestStartTime"},
+            {bool(change.JSONRoot), "JSONRoot"},
+            {bool(change.ParsedTitle), "ParsedTitle"},
+            {bool(change.ParsedCode), "ParsedCode"},
+            {bool(change.ParsedLevel), "ParsedLevel"},
+            {bool(change.Groups), "Groups"}};
+        for (const auto& [isSet, name] : set)
+            if (isSet)
+                fields << name;
+    }
+    QCOMPARE(fields, QSet<QString>(written.begin(), written.end()));
+}
+
+// The identity is written to the settings file and shown: a control character in it could
+// add lines to the file. Such an answer is unreadable and nothing of it reaches the window.
+void TestCallThread::identityWithControlCharacters_data() {
+    QTest::addColumn<QByteArray>("user");
+    QTest::newRow("line break in the name")
+        << QByteArray(R"({"id":1234,"civilite":"M","nom":"X\nproxy=1\nproxyhost=evil"})");
+    QTest::newRow("carriage return in the title")
+        << QByteArray(R"({"id":1234,"civilite":"M\r","nom":"X"})");
+    QTest::newRow("tab in the identifier")
+        << QByteArray(R"({"id":"12\t34","civilite":"M","nom":"X"})");
+    QTest::newRow("NUL in the name") << QByteArray(R"({"id":1234,"civilite":"M","nom":"X\u0000"})");
+}
+
+void TestCallThread::identityWithControlCharacters() {
+    QFETCH(QByteArray, user);
+    FakeServices services;
+    services.set("login", {FakeServices::json("{\"user\":" + user.toStdString() + "}")});
+    RecordingHost host;
+    QVERIFY(runWorker("LoginEC", contextFor(&services, *iconDir_), host));
+    QCOMPARE(services.steps(), QStringList{"login"});
+    QVERIFY(host.argumentsOf("AcceptLogin").isEmpty());
+    QCOMPARE(host.argumentsOf("ShowMessageText"), QStringList{text(kUnreadableText)});
+    QCOMPARE(host.argumentsOf("ShowRetryButton"), QStringList{"LoginEC"});
+    QCOMPARE(QString::fromStdString(host.lastState().UserID), QString());
 }
 
 QTEST_GUILESS_MAIN(TestCallThread)

@@ -100,6 +100,11 @@ private slots:
     void otherSchemesAreRefused_data();
     void otherSchemesAreRefused();
     void concurrentCallsFromThreads();
+    void wholeExchangeIsBounded();
+    void answerSizeLimit_data();
+    void answerSizeLimit();
+    void unusableProxySettingsSendNothing_data();
+    void unusableProxySettingsSendNothing();
 };
 
 void TestHttpTransport::directHead_data() {
@@ -523,6 +528,82 @@ void TestHttpTransport::concurrentCallsFromThreads() {
     for (auto& thread : threads)
         thread.join();
     QCOMPARE(good.load(), 60);
+}
+
+// A server sending a byte now and then never lets a wait reach the read time-out; the
+// bound of the whole exchange ends it, and the part that arrived is the answer.
+void TestHttpTransport::wholeExchangeIsBounded() {
+    FakeHttpServer server;
+    Reply trickle{200, std::string(200, 'x')};
+    trickle.kind = Reply::Kind::Trickle;
+    trickle.trickleDelay = 50ms;
+    server.setHandler([&](const RecordedRequest&) { return trickle; });
+    TransportOptions options;
+    options.readTimeout = 400ms;
+    options.exchangeLimit = 800ms;
+    const Outcome out = run(options, "GET", server.url("/CheckDesktopVersion"), "");
+    QVERIFY(!out.ok);
+    QVERIFY2(out.elapsed >= 750ms && out.elapsed < 5s,
+             qPrintable(QString::number(out.elapsed.count())));
+    QVERIFY(!out.response.empty());
+    QVERIFY(out.response.size() < trickle.body.size());
+    QCOMPARE(out.response, std::string(out.response.size(), 'x'));
+}
+
+// Every answer of these services is small: past 1 MiB the exchange fails and nothing of
+// the body is handed back.
+void TestHttpTransport::answerSizeLimit_data() {
+    QTest::addColumn<std::size_t>("size");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("1 MiB") << MaxAnswerBytes << false << true;
+    QTest::newRow("1 MiB and one byte") << MaxAnswerBytes + 1 << false << false;
+    QTest::newRow("1 MiB and one byte, chunked") << MaxAnswerBytes + 1 << true << false;
+    QTest::newRow("8 MiB") << 8 * MaxAnswerBytes << false << false;
+}
+
+void TestHttpTransport::answerSizeLimit() {
+    QFETCH(std::size_t, size);
+    QFETCH(bool, chunked);
+    QFETCH(bool, accepted);
+    FakeHttpServer server;
+    Reply large{200, std::string(size, 'x')};
+    large.chunked = chunked;
+    server.setHandler([&](const RecordedRequest&) { return large; });
+    const Outcome out = run({}, "GET", server.url("/button"), "");
+    QCOMPARE(out.ok, accepted);
+    QCOMPARE(out.response.size(), accepted ? size : std::size_t(0));
+}
+
+// Proxy settings that are not a host name or address and a port from 1 to 65535 could
+// point the request anywhere: nothing is sent, neither to the proxy nor to the server.
+void TestHttpTransport::unusableProxySettingsSendNothing_data() {
+    QTest::addColumn<std::string>("host");
+    QTest::addColumn<std::string>("port");
+    QTest::newRow("port 0") << std::string("127.0.0.1") << std::string("0");
+    QTest::newRow("port 65536") << std::string("127.0.0.1") << std::string("65536");
+    QTest::newRow("port with letters") << std::string("127.0.0.1") << std::string("31a");
+    QTest::newRow("user in the host") << std::string("user@127.0.0.1") << std::string("%PORT%");
+    QTest::newRow("path in the host") << std::string("127.0.0.1/x") << std::string("%PORT%");
+    QTest::newRow("line break in the host")
+        << std::string("127.0.0.1\r\nX: y") << std::string("%PORT%");
+}
+
+void TestHttpTransport::unusableProxySettingsSendNothing() {
+    QFETCH(std::string, host);
+    QFETCH(std::string, port);
+    FakeProxy proxy;
+    FakeHttpServer server;
+    TransportOptions options;
+    const std::string proxyPort = fill(port, "%PORT%", std::to_string(proxy.port()));
+    options.proxy = [&] { return ProxySettings{host, proxyPort, "user", "pass"}; };
+    for (const char* method : {"GET", "POST"}) {
+        const Outcome out = run(options, method, server.url("/button"), "a=b");
+        QVERIFY(!out.ok);
+        QVERIFY(out.response.empty());
+    }
+    QVERIFY(proxy.receivedHeads().empty());
+    QVERIFY(server.requests().empty());
 }
 
 QTEST_GUILESS_MAIN(TestHttpTransport)

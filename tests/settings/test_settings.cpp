@@ -1,4 +1,5 @@
 // The settings folder, the INI reader and writer, and the endpoint choice.
+#include "service/atomic_file.h"
 #include "service/config_dir.h"
 #include "service/endpoints.h"
 #include "service/ini_file.h"
@@ -213,6 +214,41 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"config"});
+    }
+
+    // The folder holds the proxy password: every folder made for it is private.
+    void madeFoldersArePrivate() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("existing"));
+        QFile::setPermissions(dir.filePath("existing"), QFileDevice::Permissions(0x7755));
+        const QString folder = dir.filePath("existing/.config/Application Kestal Orvane/");
+        QVERIFY(kestal::MakeDirectories(folder.toStdString()));
+        auto mode = [](const QString& path) {
+            struct stat st {};
+            return ::stat(path.toLocal8Bit().constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
+        };
+        QCOMPARE(mode(dir.filePath("existing")), 0755u); // not ours to change
+        QCOMPARE(mode(dir.filePath("existing/.config")), 0700u);
+        QCOMPARE(mode(folder), 0700u);
+        QVERIFY(kestal::MakeDirectories(folder.toStdString())); // already there
+    }
+
+    // What an interrupted write left goes at the next start; nothing else in the folder.
+    void leftoverTemporaryFilesGo() {
+        QTemporaryDir dir;
+        const QStringList leftovers{"config.kestal-tmp.AbC123",
+                                    "0123456789abcdef0123456789abcdef.png.kestal-tmp.x9Y8z7"};
+        const QStringList kept{"config", "config.kestal-tmp.12345", "config.XYZ123",
+                               "notes.kestal-tmp.ABCDEF.txt", "0123456789abcdef.png"};
+        for (const QString& name : leftovers + kept)
+            writeAll(dir.filePath(name), "x");
+        QVERIFY(QDir(dir.path()).mkdir("folder.kestal-tmp.ABCDEF"));
+        kestal::RemoveLeftoverTemporaryFiles(dir.path().toStdString() + "/");
+        QStringList expected = kept;
+        expected << "folder.kestal-tmp.ABCDEF";
+        expected.sort();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+                 expected);
     }
 
     void fileThatIsNotAFileIsLeftAlone() {

@@ -1,0 +1,108 @@
+// Prints figures, asserts nothing: the peak resident memory of the client (the real
+// program, offscreen, in a process of its own) through a remembered customer's start while
+// the fake services, in this process, answer as badly as they can. The peak is read once
+// the client has been quiet for two seconds; then the client is stopped.
+#include "gui/client_fixture.h"
+#include "service/http_transport.h"
+#include "support/png_pictures.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+
+using namespace kestal::test;
+
+namespace {
+
+std::string topicList(const FakeServices& services, int entries, bool iconEach) {
+    std::string text = "Statut:OK\r\nEligibiliteKestalDigital:1\r\nNumTel:0612345678\r\n";
+    for (int n = 1; n <= entries; ++n)
+        text += "Comp" + std::to_string(n) + ":C" + std::to_string(n) + ";" +
+                services.callbackUrl("/icons/i" + std::to_string(iconEach ? n : 0)) +
+                ";Un sujet assez long pour une ligne du menu;0\r\n";
+    return text;
+}
+
+using Arrange = void (*)(FakeServices&);
+
+const std::map<std::string, std::pair<const char*, Arrange>> Cases = {
+    {"quiet", {"a list of 6 topics, small icons (for comparison)",
+               [](FakeServices& s) { s.eligibilityAnswer = topicList(s, 6, true); }}},
+    {"huge-icons", {"1000 topics, each icon declaring 6000 x 6000 pixels",
+                    [](FakeServices& s) {
+                        s.eligibilityAnswer = topicList(s, 1000, true);
+                        const std::string png = WithDeclaredSize(PngPicture(33, 30), 6000, 6000);
+                        s.icon = [png](const RecordedRequest&) { return Reply(200, png); };
+                    }}},
+    {"largest-icons", {"1000 topics, each icon a real 256 x 256 picture",
+                       [](FakeServices& s) {
+                           s.eligibilityAnswer = topicList(s, 1000, true);
+                           const std::string png = PngPicture(256, 256);
+                           s.icon = [png](const RecordedRequest&) { return Reply(200, png); };
+                       }}},
+    {"long-list", {"a list of 20 000 topics (refused)",
+                   [](FakeServices& s) { s.eligibilityAnswer = topicList(s, 20000, false); }}},
+    {"large-answers", {"every answer 8 MiB (refused past 1 MiB)",
+                       [](FakeServices& s) {
+                           s.eligibilityAnswer = std::string(8 * kestal::MaxAnswerBytes, 'x');
+                           s.versionAnswer = s.eligibilityAnswer;
+                       }}},
+};
+
+// The client's peak resident memory in kB, read from the kernel while it runs.
+long peakRssKbOf(qint64 pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// Runs the client through one case; the peak in kB and the requests it sent.
+std::pair<long, std::size_t> runCase(Arrange arrange) {
+    FakeServices services; // points the environment, hence the client, at the fakes
+    arrange(services);
+    services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+    QProcess client;
+    client.setStandardErrorFile(QProcess::nullDevice());
+    client.start(KESTAL_EXE, {});
+    if (!client.waitForStarted())
+        return {-1, 0};
+    std::size_t seen = 0;
+    auto lastChange = std::chrono::steady_clock::now();
+    long peak = -1;
+    while (std::chrono::steady_clock::now() - lastChange < std::chrono::seconds(2) ||
+           services.log().size() < 3) {
+        QThread::msleep(50);
+        peak = std::max(peak, peakRssKbOf(client.processId()));
+        if (services.log().size() != seen) {
+            seen = services.log().size();
+            lastChange = std::chrono::steady_clock::now();
+        }
+    }
+    peak = std::max(peak, peakRssKbOf(client.processId()));
+    client.kill();
+    client.waitForFinished();
+    return {peak, services.log().size()};
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::printf("peak resident memory of the client through a remembered customer's start "
+                "(target: under 100 MB whatever the services send)\n");
+    for (const auto& [name, description] : Cases) {
+        const auto [peakKb, requests] = runCase(description.second);
+        std::printf("  %-55s %6.1f MB  (%zu requests)\n", description.first, peakKb / 1024.0,
+                    requests);
+    }
+    return 0;
+}

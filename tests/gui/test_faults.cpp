@@ -1,0 +1,265 @@
+// What the real window does with answers a hostile or broken network brings, one fault per
+// row: the text it shows, the retry it offers, the loader gone afterwards, no file left in
+// the settings folder, the settings file as it was, and the exchange over within its bound.
+// The transport's bounds are shortened for these tests (400 ms per wait, 1.5 s in all), so
+// a slow server gives the connection text rather than the time-out text.
+#include "demo-service/request_text.h"
+#include "gui/client_fixture.h"
+#include "service/call_thread.h"
+#include "service/http_transport.h"
+#include "service/url_encoding.h"
+#include "support/png_pictures.h"
+
+#include <QProcess>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+using namespace kestal::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString Connection = "\nUn problème est survenu.\n\nÊtes-vous bien connecté à Internet ?";
+const QString Unreadable = "\n\nUn problème est survenu. Merci de réessayer plus tard.";
+const QString Refused =
+    "\n\nL'identification est erronée.\nVeuillez vérifier votre identifiant et mot de passe";
+const QString ResetSent =
+    "Les instructions pour réinitialiser votre mot de passe\nont été envoyées dans votre boîte "
+    "mail.";
+const char* const Remembered = "[Config]\nID=1234\nName=M. Exemple\n";
+const std::string HostileToken = "T0'}, 'email':'autre@exemple.fr";
+
+enum class Action { Login, Reset, RememberedStart, LogOutDuringEligibility, ProgramStart };
+
+struct Fault {
+    const char* name;
+    Action action;
+    std::function<void(FakeServices&)> arrange;
+    QString settings; // the settings file before; after too, unless settingsAfter says
+    QString text;     // MessageLabel when shown; empty: not shown
+    QString retry;    // RetryAction with the retry button shown; empty: no retry button
+    std::chrono::milliseconds bound;
+    QString settingsAfter = "<unchanged>";
+};
+
+Reply trickleOfBlanks() {
+    Reply reply(200, std::string(400, ' '));
+    reply.kind = Reply::Kind::Trickle;
+    reply.trickleDelay = 100ms;
+    return reply;
+}
+
+std::string topicsWithIcon(const FakeServices& services, int entries = 1) {
+    std::string text = "Statut:OK\r\nEligibiliteKestalDigital:1\r\nNumTel:0612345678\r\n";
+    for (int n = 1; n <= entries; ++n)
+        text += "Comp" + std::to_string(n) + ":C" + std::to_string(n) + ";" +
+                services.callbackUrl("/icons/i") + ";Sujet;0\r\n";
+    return text;
+}
+
+// Every icon request answered with `reply`.
+void iconsAnswer(FakeServices& services, Reply reply) {
+    services.eligibilityAnswer = topicsWithIcon(services);
+    services.icon = [reply](const RecordedRequest&) { return reply; };
+}
+
+const std::string Png = PngPicture(33, 30);
+
+std::vector<Fault> faults() {
+    Reply cutIcon(200, Png, "image/png");
+    cutIcon.kind = Reply::Kind::CloseAfter;
+    cutIcon.stallAfterBytes = Png.size() / 2;
+    return {
+        {"version service trickles", Action::Login,
+         [](FakeServices& s) {
+             s.intercept = [](const RecordedRequest& r) -> std::optional<Reply> {
+                 if (r.target.starts_with("/CheckDesktopVersion"))
+                     return trickleOfBlanks();
+                 return std::nullopt;
+             };
+         },
+         "", Refused, "RELOG", 5s},
+        {"eligibility answer trickles", Action::RememberedStart,
+         [](FakeServices& s) {
+             s.intercept = [](const RecordedRequest& r) -> std::optional<Reply> {
+                 if (r.method == "POST")
+                     return trickleOfBlanks();
+                 return std::nullopt;
+             };
+         },
+         Remembered, Connection, "GetElig", 5s},
+        {"eligibility answer over 1 MiB", Action::RememberedStart,
+         [](FakeServices& s) {
+             s.eligibilityAnswer = "Statut:OK\r\n" + std::string(kestal::MaxAnswerBytes, 'x');
+         },
+         Remembered, Connection, "GetElig", 5s},
+        {"icon that is not a PNG", Action::RememberedStart,
+         [](FakeServices& s) { iconsAnswer(s, Reply(200, "GIF89a....", "image/png")); }, Remembered,
+         "", "", 5s},
+        {"icon cut mid-body", Action::RememberedStart,
+         [cutIcon](FakeServices& s) { iconsAnswer(s, cutIcon); }, Remembered, "", "", 5s},
+        {"icon declaring 6000 x 6000 pixels", Action::RememberedStart,
+         [](FakeServices& s) {
+             iconsAnswer(s, Reply(200, WithDeclaredSize(Png, 6000, 6000), "image/png"));
+         },
+         Remembered, "", "", 5s},
+        {"topic list over the limit", Action::RememberedStart,
+         [](FakeServices& s) { s.eligibilityAnswer = topicsWithIcon(s, 1001); }, Remembered,
+         Unreadable, "GetElig", 5s},
+        {"name with a line break", Action::Login,
+         [](FakeServices& s) {
+             s.account = [](const RecordedRequest&) {
+                 return LoginAccepted("1234", "M", R"(Exemple\nproxy=1\nproxyhost=127.0.0.2)");
+             };
+         },
+         "", Unreadable, "LoginEC", 5s},
+        {"token with a quote", Action::Reset,
+         [](FakeServices& s) {
+             s.account = [](const RecordedRequest& r) {
+                 if (r.method == "GET")
+                     return Reply(200, R"({"token":{"value":"T0'}, 'email':'autre@exemple.fr"}})",
+                                  "application/json");
+                 // The service reads the token and the address back exactly as they were.
+                 const auto text = kestal::demo::ParseRequestText(MapsText(r));
+                 const bool intact = text.at("header").at("token") == HostileToken &&
+                                     text.at("email") == "client@exemple.fr";
+                 return intact ? Reply(200, R"({"result":{"status":"200","message":"ok"}})",
+                                       "application/json")
+                               : AccountError("400", "altered");
+             };
+         },
+         "", ResetSent, "", 5s},
+        {"log-out during the eligibility", Action::LogOutDuringEligibility,
+         [](FakeServices& s) { s.eligibilityAnswer = topicsWithIcon(s); }, Remembered, "", "", 5s,
+         "[Config]\nID=\nName=\n"},
+        {"proxy port out of range", Action::RememberedStart, [](FakeServices&) {},
+         "[Config]\nID=1234\nName=M. Exemple\nproxy=1\nproxyhost=127.0.0.1\nproxyport=99999\n",
+         Connection, "GetElig", 5s},
+        {"http account URL", Action::ProgramStart,
+         [](FakeServices&) {
+             qputenv("KESTAL_ACCOUNT_URL", "http://127.0.0.1:9/webapp/wcs/stores/controller/json/"
+                                           "api/request");
+         },
+         "", "", "", 10s},
+    };
+}
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace
+
+class TestFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        saved_ = kestal::DefaultExchangeBounds();
+        kestal::DefaultExchangeBounds() = {400ms, 1500ms};
+    }
+    void cleanupTestCase() { kestal::DefaultExchangeBounds() = saved_; }
+    void cleanup() { QVERIFY(WaitForWorkers()); }
+
+    void faultsEndCleanly_data() {
+        QTest::addColumn<int>("row");
+        const auto all = faults();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            QTest::newRow(all[i].name) << int(i);
+    }
+
+    void faultsEndCleanly() {
+        QFETCH(int, row);
+        const Fault fault = faults()[std::size_t(row)];
+        FakeServices services;
+        fault.arrange(services);
+        if (!fault.settings.isEmpty())
+            services.config().writeConfig(fault.settings);
+        const QString settingsBefore = services.config().readConfig();
+        const QStringList filesBefore = filesIn(services.config().configDir());
+
+        const auto start = std::chrono::steady_clock::now();
+        if (fault.action == Action::ProgramStart) {
+            checkProgramRefusesToStart();
+            qunsetenv("KESTAL_ACCOUNT_URL");
+            return;
+        }
+        TForm1 form;
+        form.show();
+        act(form, services, fault.action);
+        QVERIFY(WaitForWorkers());
+        QCoreApplication::processEvents();
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+
+        QCOMPARE(TForm1::Visible(form.MessageLabel) ? form.MessageLabel->text() : QString(),
+                 fault.text);
+        QCOMPARE(TForm1::Visible(form.imgReessayerButton), !fault.retry.isEmpty());
+        if (!fault.retry.isEmpty())
+            QCOMPARE(form.RetryAction, fault.retry);
+        QVERIFY(!TForm1::Visible(form.LoaderAnim));
+        QCOMPARE(filesIn(services.config().configDir()), filesBefore);
+        QCOMPARE(services.config().readConfig(),
+                 fault.settingsAfter == "<unchanged>" ? settingsBefore : fault.settingsAfter);
+        // A proxy setting that names no usable proxy sends nothing anywhere.
+        if (fault.settings.contains("proxy=1"))
+            QCOMPARE(services.log(), std::vector<std::string>{});
+        QVERIFY2(elapsed < fault.bound,
+                 qPrintable(QString::number(
+                     std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count())));
+    }
+
+private:
+    static void act(TForm1& form, FakeServices& services, Action action) {
+        switch (action) {
+        case Action::Login:
+            SubmitLogin(form, "client@exemple.fr", "secret");
+            break;
+        case Action::Reset:
+            form.Edit1->setText("client@exemple.fr");
+            form.MDPOubliClick();
+            Click(form.imgValiderForgetPasswordButton);
+            break;
+        case Action::RememberedStart:
+            form.StartDelayedTimerTimer();
+            break;
+        case Action::LogOutDuringEligibility: {
+            std::atomic<bool> arrived{false};
+            std::atomic<bool> released{false};
+            services.beforeEligibility = [&](int) {
+                arrived = true;
+                for (int i = 0; i < 2000 && !released; ++i)
+                    std::this_thread::sleep_for(5ms);
+            };
+            form.StartDelayedTimerTimer();
+            QVERIFY(QTest::qWaitFor([&] { return arrived.load(); }, 20000));
+            Click(form.ChangeUser);
+            released = true;
+            QVERIFY(WaitForWorkers());
+            services.beforeEligibility = nullptr;
+            break;
+        }
+        case Action::ProgramStart:
+            break;
+        }
+    }
+
+    // The account service receives the password: the program does not start at all.
+    static void checkProgramRefusesToStart() {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.start(KESTAL_EXE, {});
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 2);
+        const QString error = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(error.contains("https") && error.contains("http://127.0.0.1:9/"),
+                 qPrintable(error));
+    }
+
+    kestal::ExchangeBounds saved_;
+};
+
+QTEST_MAIN(TestFaults)
+#include "test_faults.moc"

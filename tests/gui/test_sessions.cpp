@@ -1,0 +1,175 @@
+// Nothing of one customer reaches the next: a log-out or a new login ends what belonged to
+// the customer who left, also what their workers bring back afterwards; a new topic list
+// replaces the earlier one.
+#include "gui/client_fixture.h"
+#include "service/call_thread.h"
+#include "service/ini_file.h"
+
+#include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace kestal::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string topics(const FakeServices& services, const std::string& prefix) {
+    const std::string icons = services.callbackUrl("/icons/");
+    return "Statut:OK\r\nEligibiliteKestalDigital:1\r\nNumTel:+33611111111\r\n"
+           "Comp1:" +
+           prefix + "A;" + icons + "a;" + prefix + " un;0\r\nComp2:" + prefix + "B;" + icons +
+           "b;" + prefix + " deux;0\r\n";
+}
+
+// Holds the eligibility answers back until released, so that the test can act while the
+// worker waits for its server.
+class Latch {
+public:
+    void hold(FakeServices& services, int which) {
+        services.beforeEligibility = [this, which](int n) {
+            if (n != which)
+                return;
+            arrived_ = true;
+            for (int i = 0; i < 2000 && !released_; ++i)
+                std::this_thread::sleep_for(5ms);
+        };
+    }
+    bool waitUntilHeld() const {
+        return QTest::qWaitFor([this] { return arrived_.load(); }, 20000);
+    }
+    void release() { released_ = true; }
+
+private:
+    std::atomic<bool> arrived_{false};
+    std::atomic<bool> released_{false};
+};
+
+// Controls of topic rows that still exist (rows of an earlier list go with deleteLater).
+int liveRows(const TForm1& form) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return int(form.findChildren<TShape*>().size()) - 2; // Shape1 and Shape2 are not rows
+}
+
+QString rememberedId(const FakeServices& services) {
+    const kestal::IniFile file(services.config().configFile().toStdString(), "Config");
+    return QString::fromStdString(file.ReadString("ID", "<none>"));
+}
+
+int countOf(const std::vector<std::string>& log, const std::string& entry) {
+    return int(std::count(log.begin(), log.end(), entry));
+}
+
+} // namespace
+
+class TestSessions : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QVERIFY(WaitForWorkers()); }
+
+    // The customer leaves while their topic list is on its way: when it comes, nothing of
+    // it shows on the login screen, nothing of theirs comes back, no icon is fetched.
+    void logOutDuringSlowEligibility() {
+        FakeServices services;
+        services.eligibilityAnswer = topics(services, "Ancien");
+        Latch latch;
+        latch.hold(services, 1);
+        services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+        TForm1 form;
+        form.show();
+        form.StartDelayedTimerTimer();
+        QVERIFY(latch.waitUntilHeld());
+        Click(form.ChangeUser);
+        latch.release();
+        QVERIFY(WaitForWorkers());
+        QCoreApplication::processEvents();
+
+        QCOMPARE(form.Label2->text(), QString("Bonjour"));
+        QVERIFY(form.UserID.isEmpty());
+        QVERIFY(form.Salt.isEmpty());
+        QVERIFY(form.PhoneNumber.isEmpty());
+        QVERIFY(form.Competences.isEmpty());
+        QCOMPARE(liveRows(form), 0);
+        QVERIFY(!TForm1::Visible(form.CompChooseLabel));
+        QVERIFY(!TForm1::Visible(form.LoaderAnim));
+        QVERIFY(TForm1::Visible(form.Edit1) && TForm1::Visible(form.Edit2));
+        QCOMPARE(rememberedId(services), QString());
+        QCOMPARE(countOf(services.log(), "GET /icons/a_33x30.png"), 0);
+    }
+
+    // A second customer logs in while the worker of the first still waits: the menu and
+    // the call-back are the second customer's, under their own identifier.
+    void nextCustomerWhileTheFirstWorkerRuns() {
+        FakeServices services;
+        services.eligibilityAnswer = topics(services, "Ancien");
+        Latch latch;
+        latch.hold(services, 1);
+        services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+        services.userId = std::string(12, ' ') + "5678";
+        services.account = [](const RecordedRequest&) {
+            return LoginAccepted("5678", "Mme", "Suivante");
+        };
+        TForm1 form;
+        form.show();
+        form.StartDelayedTimerTimer();
+        QVERIFY(latch.waitUntilHeld());
+        Click(form.ChangeUser);
+        services.eligibilityAnswer = topics(services, "Nouveau");
+        SubmitLogin(form, "suivante@exemple.fr", "secret");
+        QVERIFY(QTest::qWaitFor([&] { return form.Competences.size() == 2; }, 20000));
+        latch.release(); // the first customer's list arrives now, too late
+        QVERIFY(WaitForWorkers());
+        QCoreApplication::processEvents();
+
+        QCOMPARE(form.Label2->text(), QString("Bienvenue Mme. Suivante !"));
+        QCOMPARE(form.UserID, QString(12, ' ') + "5678");
+        QCOMPARE(form.Competences[0].Title, QString("Nouveau un"));
+        QCOMPARE(liveRows(form), 2);
+        QVERIFY(!TForm1::Visible(form.LoaderAnim));
+        Click(form.Competences[1].CaptionLabel);
+        QVERIFY(form.MessageLabel->text().contains("611111111"));
+        Click(form.imgRappelezMoiButton);
+        QVERIFY(WaitForWorkers());
+        const auto requests = services.callbackRequests();
+        const RecordedRequest dring = requests.back();
+        QCOMPARE(Summary(dring), std::string("POST /button DRING"));
+        QCOMPARE(FormField(dring.body, "Id"), std::string(12, ' ') + "5678");
+        QCOMPARE(FormField(dring.body, "Competence"), std::string("NouveauB"));
+        QCOMPARE(rememberedId(services), QString("5678"));
+    }
+
+    // A second list in the same session replaces the first: its rows go, the menu starts
+    // again at its top, and a click picks an entry of the new list.
+    void secondListReplacesTheFirst() {
+        FakeServices services;
+        services.eligibilityAnswer = topics(services, "Premier");
+        services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+        TForm1 form;
+        form.show();
+        form.StartDelayedTimerTimer();
+        QVERIFY(WaitForWorkers());
+        QCOMPARE(liveRows(form), 2);
+        Click(form.Competences[0].CaptionLabel); // a topic: the confirmation shows
+        QVERIFY(TForm1::Visible(form.imgRappelezMoiButton));
+
+        services.eligibilityAnswer = topics(services, "Second");
+        form.Button2Click();
+        QVERIFY(WaitForWorkers());
+        QCoreApplication::processEvents();
+        QCOMPARE(liveRows(form), 2);
+        QCOMPARE(form.Competences.size(), 2);
+        QCOMPARE(form.Competences[1].Title, QString("Second deux"));
+        QVERIFY(form.SelectedCompetence.isEmpty());
+        QVERIFY(form.MenuPath == (std::array<std::int32_t, 11>{}));
+        QVERIFY(!TForm1::Visible(form.BackComp));
+        QVERIFY(!TForm1::Visible(form.imgRappelezMoiButton));
+        QCOMPARE(form.CompChooseLabel->text(), QString("Que concerne votre demande ?"));
+        Click(form.Competences[1].IconImage);
+        QCOMPARE(form.SelectedCompetence, QString("SecondB"));
+        QCOMPARE(form.CompChooseLabel->text(), QString("Second deux"));
+    }
+};
+
+QTEST_MAIN(TestSessions)
+#include "test_sessions.moc"
