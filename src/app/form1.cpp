@@ -6,6 +6,7 @@
 #include "service/config_dir.h"
 
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -60,7 +61,9 @@ QString TForm1::OSVersion() const {
 void TForm1::FormCreate() {
     AppVersion = BuiltAppVersion();
     LblVersion->setCaption(QStringLiteral("v. ") + FileVersionText());
-    ConfigDir = QString::fromLocal8Bit(kestal::ConfigDirectory().c_str());
+    // The folder keeps the bytes its environment gave; the texts are for showing it.
+    configDirPath_ = kestal::ConfigDirectory();
+    ConfigDir = QFile::decodeName(QByteArray::fromStdString(configDirPath_));
     ConfigDirUtf8 = ConfigDir;
     OSName = OSVersion();
     VersionLabel->setCaption(VersionCaption(AppVersion));
@@ -80,10 +83,9 @@ void TForm1::FormCreate() {
     BGImage->resize(width(), height());
     *BackgroundPicture = QPixmap();
     setWindowColor(Qt::black);
-    kestal::MakeDirectories(ConfigDir.toStdString());
-    kestal::RemoveLeftoverTemporaryFiles(ConfigDir.toStdString());
-    IniPropStorage1.IniFileName = ConfigDir + QStringLiteral("config");
-    IniPropStorage1.IniSection = QStringLiteral("Config");
+    kestal::MakeDirectories(configDirPath_);
+    kestal::RemoveLeftoverTemporaryFiles(configDirPath_);
+    IniPropStorage1.SetFile(configDirPath_ + "config", QStringLiteral("Config"));
     IniPropStorage1.Restore();
     RecetteMode = IniPropStorage1.ReadString("recette", "") == QLatin1String("1");
     UseProxy = IniPropStorage1.ReadString("proxy", "") == QLatin1String("1");

@@ -139,6 +139,8 @@ public:
     static bool Visible(const QWidget* control) { return !control->isHidden(); }
     // The settings file, for the transport and the tests.
     QString SettingsFile() const { return IniPropStorage1.IniFileName; }
+    // The settings folder as the file system names it (ConfigDir shows it as text).
+    const std::string& ConfigDirPath() const { return configDirPath_; }
 
     // --- Screens ---
     void StartDelayedTimerTimer();
@@ -231,6 +233,7 @@ private:
     int alphaBlendValue_ = 0;
     bool centred_ = false;
     std::uint64_t loaderShownFor_ = 0; // the session whose worker showed the loader last
+    std::string configDirPath_;
 };
 
 // The window, set before its creation handler runs; handlers and the worker reach it here.
