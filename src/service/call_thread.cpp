@@ -1,7 +1,7 @@
 #include "service/call_thread.h"
-#include "service/blanks.h"
 
 #include "service/answer_texts.h"
+#include "service/blanks.h"
 
 #include <QMetaObject>
 #include <algorithm>

@@ -1,4 +1,5 @@
 #include "service/key_value.h"
+
 #include "service/blanks.h"
 
 namespace kestal {

@@ -1,6 +1,6 @@
 #include "service/update_decision.h"
-#include "service/blanks.h"
 
+#include "service/blanks.h"
 #include "service/key_value.h"
 
 #include <QUrl>
