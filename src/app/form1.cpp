@@ -1,7 +1,9 @@
 // Creation of the window, its first show, its fade-in and fade-out, dragging and quitting.
 #include "app/form1.h"
 
+#include "app/accessible_control.h"
 #include "app/version_info.h"
+#include "app/window_move.h"
 #include "service/config_dir.h"
 
 #include <QCursor>
@@ -9,6 +11,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
 
 TForm1* Form1 = nullptr;
 
@@ -25,6 +28,7 @@ static void initPictures() {
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Form1 = this;
     initPictures();
+    InstallAccessibleControls();
     CreateLayout();
     FormCreate();
 }
@@ -117,18 +121,21 @@ void TForm1::showEvent(QShowEvent* event) {
         return;
     if (!centred_) {
         centred_ = true;
-        CenterOnDesktop();
+        CenterOnPointerScreen();
     }
     FormShow();
 }
 
-void TForm1::CenterOnDesktop() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+// Centred on the whole desktop, a window of several screens would straddle their seam; the
+// screen the customer is looking at is the one with the pointer.
+void TForm1::CenterOnPointerScreen() {
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect desktop = screen->virtualGeometry();
-    move(desktop.x() + (desktop.width() - width()) / 2,
-         desktop.y() + (desktop.height() - height()) / 2);
+    const QRect area = screen->geometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
 void TForm1::FadeInTimerTimer() {
@@ -163,7 +170,12 @@ void TForm1::ButtonQuitClick() {
     CloseImageClick();
 }
 
+// Where the pointer cannot be polled (Wayland) the compositor is asked to move the window
+// for as long as the button is held.
 void TForm1::FormMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+    if (!PointerCanBePolled(QGuiApplication::platformName()) && windowHandle() &&
+        windowHandle()->startSystemMove())
+        return;
     if (!FormMovingTimer->isActive())
         FormMovingTimer->start();
     Dragging = true;
