@@ -141,6 +141,7 @@ void TLabel::announce() {
     QAccessible::updateAccessibility(&nameChanged);
     QAccessibleEvent alert(this, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
+    emit announced(text());
 }
 
 void TLabel::showEvent(QShowEvent* event) {

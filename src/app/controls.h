@@ -87,6 +87,10 @@ public:
     // Screen readers are told of every text it shows (the window's messages).
     bool AnnounceChanges = false;
 
+signals:
+    // After each announcement, with the text that was announced.
+    void announced(const QString& text);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;

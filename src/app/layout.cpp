@@ -204,10 +204,12 @@ void TForm1::CreateNativeControls() {
     EchoPasswordAsStars(Edit2);
     Label3->setBuddy(Edit1);
     Label4->setBuddy(Edit2);
-    // The text boxes lie below the visible area: the focus must never go where nobody sees.
+    // Nothing writes or reads the developer text boxes. Below the visible area they would
+    // still take the focus and be read out by screen readers, so they stay hidden.
     auto memo = [this](const QRect& geometry, const QString& text) {
         auto* m = new QPlainTextEdit(text, this);
         m->setFocusPolicy(Qt::NoFocus);
+        m->hide();
         m->setGeometry(geometry);
         m->setLineWrapMode(QPlainTextEdit::NoWrap);
         m->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
