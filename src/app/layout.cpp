@@ -24,7 +24,7 @@ QStringList loaderFrames() {
 void TForm1::CreateLayout() {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Application Kestal Orvane"));
-    setWindowIcon(QPixmap(QStringLiteral(":/pictures/window_icon.png")));
+    setWindowIcon(LoadPicture(QStringLiteral(":/pictures/window_icon.png")));
     setFont(PixelFont(Face::Tahoma, 13));
     setWindowColor(QColor(0x51, 0x5E, 0x53));
     setAutoFillBackground(true);
@@ -165,14 +165,14 @@ void TForm1::CreateScreenControls() {
     BackComp->Tag = -1;
     BackComp->setCursor(Qt::PointingHandCursor);
     BackComp->setActivatable();
-    BackComp->setPicture(QPixmap(QStringLiteral(":/pictures/back_arrow.png")));
+    BackComp->setPicture(LoadPicture(QStringLiteral(":/pictures/back_arrow.png")));
     BackComp->hide();
     ChangeUser = NewImage({350, 44, 41, 40});
     ChangeUser->AutoSize = true;
     ChangeUser->setCursor(Qt::PointingHandCursor);
     ChangeUser->setToolTip(QStringLiteral("Se déconnecter"));
     ChangeUser->setActivatable();
-    ChangeUser->setPicture(QPixmap(QStringLiteral(":/pictures/change_user.png")));
+    ChangeUser->setPicture(LoadPicture(QStringLiteral(":/pictures/change_user.png")));
     ChangeUser->hide();
 }
 
@@ -252,7 +252,7 @@ TImage* TForm1::NewImageButton(const QPoint& place, const QString& picture,
     auto* button = new TImage(this);
     button->AutoSize = true;
     button->move(place);
-    button->setPicture(QPixmap(QStringLiteral(":/pictures/") + picture));
+    button->setPicture(LoadPicture(QStringLiteral(":/pictures/") + picture));
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(caption);
     button->setActivatable();

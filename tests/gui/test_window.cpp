@@ -463,6 +463,16 @@ private slots:
         QCOMPARE(form->childAt(200, 160), form->Edit1);
     }
 
+    // With one screen the window is centred on it, as on the whole desktop.
+    void centredOnTheOnlyScreen() {
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(screen, QGuiApplication::primaryScreen()->virtualGeometry());
+        QCOMPARE(form->geometry().center(), screen.center());
+    }
+
     void pointerPolling_data() {
         QTest::addColumn<QString>("platform");
         QTest::addColumn<bool>("polled");
