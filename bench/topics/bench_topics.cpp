@@ -1,10 +1,10 @@
-// Prints figures, asserts nothing: the time to read topic lists of 500, 5 000 and 50 000
-// entries (the key/value index of the answer, then ReadTopicList with every icon already
-// cached), and the time to build the topic menu of 500 entries on the offscreen platform
-// with no icon in the cache.
+// Prints figures, asserts nothing: the time to read topic lists of 500 and 1 000 entries and
+// to refuse one of 50 000 (the key/value index of the answer, then ReadTopicList), and the time to
+// build the topic menu of 500 entries on the offscreen platform with no icon in the cache.
 #include "app/form1.h"
 #include "service/key_value.h"
 #include "service/topic_list.h"
+#include "service/unreadable_answer.h"
 #include "support/temp_config_dir.h"
 
 #include <QApplication>
@@ -73,28 +73,34 @@ std::string eligibilityAnswer(int entries) {
 void benchReading() {
     std::printf(
         "topic list: ReadTopicList over the answer's key/value index, icons cached; medians\n");
-    for (int entries : {500, 5000, 50000}) {
+    // Lists past MaxTopicEntries are refused; timing them shows what a refusal costs.
+    for (int entries : {500, MaxTopicEntries, 50000}) {
         const std::string text = eligibilityAnswer(entries);
         const int runs = entries >= 50000 ? 5 : 11;
-        const Timing index = timeRuns(runs, [&] { KeyValueIndex built(SplitLines(text)); });
-        const KeyValueIndex built(SplitLines(text));
+        const Timing index = timeRuns(runs, [&] { KeyValueIndex built(text); });
+        const KeyValueIndex built(text);
         std::size_t read = 0;
         const Timing list = timeRuns(runs, [&] {
             LevelGroups groups{};
-            read = ReadTopicList(built, groups, [](const ParsedTopicLine&) {}).size();
+            try {
+                read = ReadTopicList(built, groups).size();
+            } catch (const UnreadableAnswer&) {
+                read = 0;
+            }
         });
         std::printf("  %6d entries (%zu read): ReadTopicList %6.1f ms (min %6.1f), %.2f us per "
                     "entry; index of the answer %6.1f ms (min %6.1f)\n",
                     entries, read, list.median, list.min, 1000.0 * list.median / entries,
                     index.median, index.min);
     }
-    std::printf("  target: 50 000 entries under 100 ms, growing linearly\n");
+    std::printf("  target: 50 000 entries (refused as unreadable) under 100 ms, growing "
+                "linearly\n");
 }
 
 std::vector<TopicEntry> topics(int entries) {
-    const KeyValueIndex index(SplitLines(eligibilityAnswer(entries)));
+    const KeyValueIndex index(eligibilityAnswer(entries));
     LevelGroups groups{};
-    return ReadTopicList(index, groups, {});
+    return ReadTopicList(index, groups);
 }
 
 void benchMenu() {

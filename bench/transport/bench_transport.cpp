@@ -135,7 +135,7 @@ void benchKeyValue() {
     std::size_t found = 0;
     for (int run = 0; run < 5; ++run) {
         auto start = Clock::now();
-        const KeyValueIndex index(lines);
+        const KeyValueIndex index(answer);
         build = std::min(build, secondsSince(start));
         start = Clock::now();
         found = 0;

@@ -4,6 +4,7 @@
 #include "app/accessible_control.h"
 #include "app/version_info.h"
 #include "app/window_move.h"
+#include "service/atomic_file.h"
 #include "service/config_dir.h"
 
 #include <QCursor>
@@ -84,6 +85,7 @@ void TForm1::FormCreate() {
     *BackgroundPicture = QPixmap();
     setWindowColor(Qt::black);
     kestal::MakeDirectories(ConfigDir.toStdString());
+    kestal::RemoveLeftoverTemporaryFiles(ConfigDir.toStdString());
     IniPropStorage1.IniFileName = ConfigDir + QStringLiteral("config");
     IniPropStorage1.IniSection = QStringLiteral("Config");
     IniPropStorage1.Restore();

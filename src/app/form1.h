@@ -2,6 +2,7 @@
 
 #include "app/competence_item.h"
 #include "app/controls.h"
+#include "app/customer_state.h"
 #include "app/image_list.h"
 #include "app/ini_prop_storage.h"
 #include "service/call_context.h"
@@ -9,6 +10,7 @@
 
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -24,8 +26,10 @@ class QPushButton;
 class TCallThread;
 
 // The one window of the program. Its screens are sets of its controls; its member
-// functions are defined in the file of the screen they belong to.
-class TForm1 : public QWidget, public kestal::CallThreadHost {
+// functions are defined in the file of the screen they belong to. The state of the
+// customer at the window (TCustomerState) is part of the window's state, replaced whole
+// when a session starts.
+class TForm1 : public QWidget, public kestal::CallThreadHost, public TCustomerState {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -80,10 +84,10 @@ public:
     std::unique_ptr<TImageList> ImageList2;
     std::unique_ptr<TImageList> ImageListLoader;
 
-    // --- Window state shared by the window, its handlers and the worker ---
-    TCallThread* CallThread = nullptr;
+    // --- Window state shared by the window, its handlers and the worker (the customer's
+    // part is in TCustomerState) ---
+    QPointer<TCallThread> CallThread; // the worker started last; null once it has ended
     bool UseProxy = false;
-    QString JSONRoot; // the latest account service answer, as received
     bool Dragging = false;
     std::int32_t DragOffsetX = 0;
     std::int32_t DragOffsetY = 0;
@@ -94,22 +98,11 @@ public:
     QString ConfigDir;
     QString ConfigDirUtf8;
     bool RecetteMode = false;
-    QString UserID;
-    QString Salt;
-    QString PhoneNumber;
     QString MessageText;
     QString ActionText;
     std::int32_t RequestStartTime = 0;
     QString RetryAction;
     QString AppVersion;
-    QVector<TCompetenceItem> Competences;
-    QString ParsedTitle;
-    QString ParsedCode;
-    std::int32_t ParsedLevel = 0;
-    std::array<std::int32_t, 11> LevelGroups{};
-    std::array<std::int32_t, 11> MenuPath{};
-    QString SelectedCompetence;
-    QString MenuTitle;
 
     void setWindowColor(const QColor& color);
     int AlphaBlendValue() const { return alphaBlendValue_; }
@@ -184,8 +177,14 @@ public:
     bool ProxyHttpGetURL(const QString& URL, const QString& Data, std::string& Response);
     bool ProxyHttpPostURL(const QString& URL, const QString& Data, std::string& Response);
 
+    // A new customer session: everything of the customer who was at the window goes, and
+    // workers started for them change nothing any more. Log-out and each login start one.
+    void StartSession();
+
     // --- The worker's steps on the main thread ---
     QObject* HostObject() override { return this; }
+    std::uint64_t CurrentSession() const override { return Session; }
+    void HideLoaderOf(std::uint64_t session) override;
     void ShowLoader() override;
     void HideLoader() override;
     void ShowActionText(const std::string& actionText) override;
@@ -198,7 +197,7 @@ public:
     void SetMessageBlack() override;
     void ShowReturnLoginButton() override;
     void AppendVersionDot() override;
-    void MirrorState(const kestal::CallState& state) override;
+    void MirrorState(const kestal::StateChange& change) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -223,16 +222,18 @@ private:
     QPushButton* NewButton(const QRect& geometry, const QString& caption);
     void CenterOnPointerScreen();
     void StartCallThread(const QString& operation);
-    kestal::CallContext MakeCallContext() const;
+    kestal::CallContext MakeCallContext(const QString& operation) const;
     void ShowErrorBox(const QString& text);
     void ShowForgetPasswordControls();
     void ShowCompetenceRow(int index, int row);
     void HideCompetence(const TCompetenceItem& item);
     void ArrangeCompetenceRows();
+    void ReleaseCompetenceControls();
     void BringToFront(QWidget* control);
 
     int alphaBlendValue_ = 0;
     bool centred_ = false;
+    std::uint64_t loaderShownFor_ = 0; // the session whose worker showed the loader last
 };
 
 // The window, set before its creation handler runs; handlers and the worker reach it here.

@@ -6,16 +6,34 @@
 #include "service/request_password.h"
 #include "service/transport_setup.h"
 
+#include <string.h>
+
 namespace {
 QString fromUtf8(const std::string& text) {
     return QString::fromStdString(text);
 }
 } // namespace
 
-kestal::CallContext TForm1::MakeCallContext() const {
+namespace {
+
+// The password as the login worker takes it: copied straight into wiped memory, and the
+// one conversion buffer on the way wiped too.
+kestal::SecretText passwordOf(const TEdit* field) {
+    QByteArray utf8 = field->text().toUtf8();
+    kestal::SecretText password(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    ::explicit_bzero(utf8.data(), std::size_t(utf8.size()));
+    return password;
+}
+
+} // namespace
+
+kestal::CallContext TForm1::MakeCallContext(const QString& operation) const {
     kestal::CallContext context;
+    context.Session = Session;
     context.Edit1Text = Edit1->text().toStdString();
-    context.Edit2Text = Edit2->text().toStdString();
+    // Only a login sends the password; no other worker reads it or holds a copy.
+    if (operation == QLatin1String("LoginEC"))
+        context.Edit2Text = passwordOf(Edit2);
     context.UserID = UserID.toStdString();
     context.Salt = Salt.toStdString();
     context.SelectedCompetence = SelectedCompetence.toStdString();
@@ -28,16 +46,25 @@ kestal::CallContext TForm1::MakeCallContext() const {
 }
 
 void TForm1::StartCallThread(const QString& operation) {
-    kestal::CallContext context = MakeCallContext();
-    // Only a login sends the password; no other worker holds a copy of it.
-    if (operation != QLatin1String("LoginEC"))
-        context.Edit2Text.clear();
-    CallThread = new TCallThread(true, operation.toStdString(), std::move(context), *this);
+    CallThread = new TCallThread(true, operation.toStdString(), MakeCallContext(operation), *this);
     CallThread->Start();
 }
 
+void TForm1::StartSession() {
+    ReleaseCompetenceControls();
+    const std::uint64_t next = Session + 1;
+    static_cast<TCustomerState&>(*this) = TCustomerState{};
+    Session = next;
+}
+
 void TForm1::ShowLoader() {
+    loaderShownFor_ = Session;
     LoaderAnim->show();
+}
+
+void TForm1::HideLoaderOf(std::uint64_t session) {
+    if (session != Session && session == loaderShownFor_)
+        LoaderAnim->hide();
 }
 
 void TForm1::HideLoader() {
@@ -65,8 +92,16 @@ void TForm1::ShowQuitButton() {
     imgQuitterButton->show();
 }
 
+// A new list replaces the earlier one, whose rows go, and the menu starts again at its top.
 void TForm1::BuildCompetenceMenu(const std::vector<kestal::TopicEntry>& topics) {
+    ReleaseCompetenceControls();
     Competences.clear();
+    MenuPath = {};
+    SelectedCompetence.clear();
+    MenuTitle.clear();
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             BackComp, MessageLabel, imgNonMerciButton, imgRappelezMoiButton})
+        control->hide();
     Competences.reserve(static_cast<qsizetype>(topics.size()));
     for (const kestal::TopicEntry& topic : topics) {
         TCompetenceItem item;
@@ -107,14 +142,18 @@ void TForm1::AppendVersionDot() {
     VersionLabel->setCaption(VersionLabel->text() + '.');
 }
 
-void TForm1::MirrorState(const kestal::CallState& state) {
-    UserID = fromUtf8(state.UserID);
-    Salt = fromUtf8(state.Salt);
-    PhoneNumber = fromUtf8(state.PhoneNumber);
-    RequestStartTime = state.RequestStartTime;
-    JSONRoot = fromUtf8(state.JSONRoot);
-    ParsedTitle = fromUtf8(state.ParsedTitle);
-    ParsedCode = fromUtf8(state.ParsedCode);
-    ParsedLevel = state.ParsedLevel;
-    LevelGroups = state.Groups;
+void TForm1::MirrorState(const kestal::StateChange& change) {
+    auto apply = [](QString& field, const std::optional<std::string>& value) {
+        if (value)
+            field = fromUtf8(*value);
+    };
+    apply(UserID, change.UserID);
+    apply(Salt, change.Salt);
+    apply(PhoneNumber, change.PhoneNumber);
+    apply(JSONRoot, change.JSONRoot);
+    apply(ParsedTitle, change.ParsedTitle);
+    apply(ParsedCode, change.ParsedCode);
+    RequestStartTime = change.RequestStartTime.value_or(RequestStartTime);
+    ParsedLevel = change.ParsedLevel.value_or(ParsedLevel);
+    LevelGroups = change.Groups.value_or(LevelGroups);
 }

@@ -31,6 +31,7 @@ void TForm1::LoginECButtonClick() {
         }
         return;
     }
+    StartSession();
     ShowLogin(false);
     UpdateCheck();
     // The worker reads both fields as typed, blanks included.
@@ -52,7 +53,10 @@ void TForm1::Edit1Change() {
     Edit1->setFontColor(Qt::black);
 }
 
+// Everything of the customer who leaves goes with the session: identifier, salt, topic
+// menu; workers still running for them change nothing any more.
 void TForm1::ChangeUserClick() {
+    StartSession(); // the topic rows are hidden and released with it
     Label2->setCaption(QStringLiteral("Bonjour"));
     ChangeUser->hide();
     UserID.clear();
@@ -70,6 +74,4 @@ void TForm1::ChangeUserClick() {
     Edit1->setFocus();
     CompChooseLabel->hide();
     BackComp->hide();
-    for (const TCompetenceItem& item : Competences)
-        HideCompetence(item);
 }

@@ -106,6 +106,21 @@ void TForm1::HideCompetence(const TCompetenceItem& item) {
         item.CaptionLabel->hide();
 }
 
+// The controls of a list that is replaced or forgotten: hidden at once, and deleted once
+// the events under way are over (a click on one of them may be running its handler).
+void TForm1::ReleaseCompetenceControls() {
+    for (TCompetenceItem& item : Competences) {
+        HideCompetence(item);
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{item.BackShape, item.IconImage, item.CaptionLabel})
+            if (control)
+                control->deleteLater();
+        item.BackShape = nullptr;
+        item.IconImage = nullptr;
+        item.CaptionLabel = nullptr;
+    }
+}
+
 void TForm1::OnCompetenceClick(QObject* Sender) {
     const int idx = TagOf(Sender);
     if (idx == -2)

@@ -6,10 +6,12 @@
 
 namespace kestal {
 
-std::string EscapeRequestValue(std::string_view typed) {
-    std::string out;
-    out.reserve(typed.size());
-    for (char c : typed) {
+namespace {
+
+// A quote or backslash cannot end or change the member the value stands in.
+template <class Out>
+void appendEscaped(std::string_view typed, Out& out) {
+    for (const char c : typed) {
         if (c == '\\') {
             out += "\\\\";
         } else if (c == '\'') {
@@ -22,6 +24,14 @@ std::string EscapeRequestValue(std::string_view typed) {
             out.push_back(c);
         }
     }
+}
+
+} // namespace
+
+std::string EscapeRequestValue(std::string_view typed) {
+    std::string out;
+    out.reserve(typed.size());
+    appendEscaped(typed, out);
     return out;
 }
 
@@ -33,17 +43,27 @@ std::string TokenRequestText() {
 std::string ForgetPasswordRequestText(std::string_view token, std::string_view email) {
     return "{ 'header': { 'operation': 'ForgetPassword', 'version': '1', 'userAgent': "
            "'KestalDesktop', 'ipAddress':'127.0.0.1', 'token':'" +
-           std::string(token) + "'}, 'email':'" + EscapeRequestValue(email) + "'}";
+           EscapeRequestValue(token) + "'}, 'email':'" + EscapeRequestValue(email) + "'}";
 }
 
-std::string LoginRequestText(std::string_view email, std::string_view password) {
-    return "{ 'header': { 'operation': 'LoginEC', 'version': '1', 'userAgent': 'KestalDesktop', "
-           "'ipAddress':'127.0.0.1'}, 'email':'" +
-           EscapeRequestValue(email) + "', 'password':'" + EscapeRequestValue(password) + "'}";
+SecretText LoginRequestText(std::string_view email, std::string_view password) {
+    SecretText text("{ 'header': { 'operation': 'LoginEC', 'version': '1', 'userAgent': "
+                    "'KestalDesktop', 'ipAddress':'127.0.0.1'}, 'email':'");
+    appendEscaped(email, text);
+    text += "', 'password':'";
+    appendEscaped(password, text);
+    text += "'}";
+    return text;
 }
 
 std::string MapsField(std::string_view requestText) {
     return "maps=" + EncodeUrl(requestText);
+}
+
+SecretText MapsField(const SecretText& requestText) {
+    SecretText field("maps=");
+    AppendEncodedUrl(requestText.view(), field);
+    return field;
 }
 
 } // namespace kestal

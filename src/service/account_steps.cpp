@@ -3,8 +3,10 @@
 #include "service/account_requests.h"
 #include "service/answer_texts.h"
 #include "service/call_thread.h"
+#include "service/unreadable_answer.h"
 
-#include <openssl/crypto.h>
+#include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -30,6 +32,24 @@ std::string loginErrorText(const std::string& status, const std::string& message
     return message;
 }
 
+bool holdsControlCharacter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+// The customer's identity as the login answer gives it. It is written to the settings file
+// and shown: a line break in it could add keys of its own to the file, so an identity
+// holding any control character makes the answer unreadable.
+kestal::LoginIdentity identityOf(const kestal::AccountAnswer& answer) {
+    kestal::LoginIdentity identity{answer.Text("user", "id"), answer.Text("user", "civilite"),
+                                   answer.Text("user", "nom")};
+    for (const std::string* text : {&identity.id, &identity.civilite, &identity.nom}) {
+        if (holdsControlCharacter(*text))
+            throw kestal::UnreadableAnswer("control character in the customer's identity");
+    }
+    return identity;
+}
+
 std::string padded(std::string id) {
     if (id.size() < 16)
         id.insert(0, 16 - id.size(), ' ');
@@ -45,7 +65,7 @@ std::optional<kestal::AccountAnswer> TCallThread::AccountAnswerOf(const Exchange
     if (NoAnswer(exchange, retryAction))
         return std::nullopt;
     auto answer = kestal::AccountAnswer::Parse(exchange.body);
-    state_.JSONRoot = exchange.body;
+    Write(state_.JSONRoot, written_.JSONRoot, exchange.body);
     Mirror();
     if (answer.kind() == kestal::AccountAnswer::Kind::NoValue) {
         Fail(kestal::texts::NoJsonValue, retryAction);
@@ -96,21 +116,19 @@ void TCallThread::ForgetPasswordStep() {
 
 void TCallThread::LoginStep() {
     BeginStep("LoginEC");
-    state_.UserID.clear();
+    Write(state_.UserID, written_.UserID, std::string());
     Mirror();
-    std::string body =
-        kestal::MapsField(kestal::LoginRequestText(context_.Edit1Text, context_.Edit2Text));
-    const Exchange exchange = Post(context_.endpoints.AccountServiceURL, body);
-    OPENSSL_cleanse(body.data(), body.size());
+    const Exchange exchange = Post(
+        context_.endpoints.AccountServiceURL,
+        kestal::MapsField(kestal::LoginRequestText(context_.Edit1Text, context_.Edit2Text.view()))
+            .view());
     const auto answer = AccountAnswerOf(exchange, Operation);
     if (!answer)
         return;
     if (answer->Has("user")) {
-        const kestal::LoginIdentity identity{answer->Text("user", "id"),
-                                             answer->Text("user", "civilite"),
-                                             answer->Text("user", "nom")};
+        const kestal::LoginIdentity identity = identityOf(*answer);
         Synchronize([this, &identity] { host_.AcceptLogin(identity); });
-        state_.UserID = padded(identity.id);
+        Write(state_.UserID, written_.UserID, padded(identity.id));
         Mirror();
     }
     if (answer->Has("error")) {

@@ -10,4 +10,8 @@ namespace kestal {
 // leaving `path` untouched, when any step fails.
 bool WriteFileAtomically(const std::string& path, std::string_view contents);
 
+// Removes the temporary files that an interrupted WriteFileAtomically left in `folder`
+// (its own naming pattern only; nothing else is touched).
+void RemoveLeftoverTemporaryFiles(const std::string& folder);
+
 } // namespace kestal

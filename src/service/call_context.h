@@ -2,9 +2,11 @@
 
 #include "service/endpoints.h"
 #include "service/http_transport.h"
+#include "service/secret_text.h"
 #include "service/topic_list.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -13,8 +15,9 @@ namespace kestal {
 // Copies of what a worker's chain needs, taken on the main thread when it is created; the
 // worker never reads the window.
 struct CallContext {
-    std::string Edit1Text; // e-mail, as typed
-    std::string Edit2Text; // password, as typed; wiped when the worker ends
+    std::uint64_t Session = 0; // the customer session the worker belongs to
+    std::string Edit1Text;     // e-mail, as typed
+    SecretText Edit2Text;      // password, as typed: for a login worker only
     std::string UserID;
     std::string Salt;
     std::string SelectedCompetence;

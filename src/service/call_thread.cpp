@@ -4,7 +4,7 @@
 
 #include <QMetaObject>
 #include <algorithm>
-#include <openssl/crypto.h>
+#include <utility>
 
 std::atomic<int> TCallThread::running_{0};
 
@@ -21,6 +21,7 @@ TCallThread::TCallThread(bool CreateSuspended, std::string operation, kestal::Ca
                          kestal::CallThreadHost& host)
     : Operation(std::move(operation)), context_(std::move(context)), host_(host) {
     ++running_;
+    // The worker's own copies; only what its steps write goes back to the window.
     state_.UserID = context_.UserID;
     state_.Salt = context_.Salt;
     state_.Groups = context_.Groups;
@@ -35,8 +36,8 @@ TCallThread::~TCallThread() {
 
 void TCallThread::run() {
     Execute();
-    // The password lives no longer than the worker that sent it.
-    OPENSSL_cleanse(context_.Edit2Text.data(), context_.Edit2Text.size());
+    // The password lives no longer than the chain that sent it.
+    context_.Edit2Text.clear();
 }
 
 void TCallThread::Execute() {
@@ -63,6 +64,11 @@ void TCallThread::Execute() {
         RunStep(retryAction, [this, &step] { (this->*step.run)(); });
     }
     Synchronize([this] { host_.HideLoader(); });
+    if (sessionEnded_) {
+        QMetaObject::invokeMethod(
+            host_.HostObject(), [this] { host_.HideLoaderOf(context_.Session); },
+            Qt::BlockingQueuedConnection);
+    }
 }
 
 bool TCallThread::Runs(std::initializer_list<const char*> codes) const {
@@ -70,9 +76,26 @@ bool TCallThread::Runs(std::initializer_list<const char*> codes) const {
                        [this](const char* code) { return Operation == code; });
 }
 
-// Runs `step` on the main thread and waits until it has finished there.
+// Runs `step` on the main thread and waits until it has finished there; the fields the
+// worker wrote since the last hand-over reach the window first. When the customer session
+// of the worker has ended, neither happens and the chain stops.
 void TCallThread::Synchronize(const std::function<void()>& step) {
-    QMetaObject::invokeMethod(host_.HostObject(), step, Qt::BlockingQueuedConnection);
+    if (!sessionEnded_) {
+        QMetaObject::invokeMethod(
+            host_.HostObject(),
+            [this, &step] {
+                if (host_.CurrentSession() != context_.Session) {
+                    sessionEnded_ = true;
+                    return;
+                }
+                if (!written_.empty())
+                    host_.MirrorState(std::exchange(written_, {}));
+                step();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    if (sessionEnded_)
+        Operation = Exit;
 }
 
 // An answer the step cannot interpret stops the chain with the generic failure; nothing
@@ -80,7 +103,7 @@ void TCallThread::Synchronize(const std::function<void()>& step) {
 void TCallThread::RunStep(const std::string& retryAction, const std::function<void()>& step) {
     try {
         step();
-    } catch (const std::exception&) { // UnreadableAnswer, and anything else a step throws
+    } catch (...) { // UnreadableAnswer, and anything else a step throws
         Fail(kestal::texts::Unreadable, retryAction);
     }
 }
@@ -89,27 +112,37 @@ void TCallThread::BeginStep(const std::string& actionText) {
     Synchronize([this, actionText] { host_.ShowActionText(actionText); });
 }
 
-// One request, with the time it waited for its answer.
+// One request, with the time it waited for its answer. A worker whose session has ended
+// sends nothing: it gets no answer.
 TCallThread::Exchange
-TCallThread::Timed(const std::function<void(std::string&, std::int32_t&)>& send) {
+TCallThread::Timed(const std::function<bool(std::string&, std::int32_t&)>& send) {
     Exchange exchange;
+    if (sessionEnded_)
+        return exchange;
     const auto start = context_.Clock();
-    send(exchange.body, state_.RequestStartTime);
+    std::int32_t startTime = 0;
+    exchange.complete = send(exchange.body, startTime);
     exchange.elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(context_.Clock() - start);
+    Write(state_.RequestStartTime, written_.RequestStartTime, startTime);
     Mirror();
     return exchange;
 }
 
-TCallThread::Exchange TCallThread::Get(const std::string& url, const std::string& data) {
+TCallThread::Exchange TCallThread::Get(const std::string& url, const std::string& data,
+                                       const kestal::TransportOptions& options) {
     return Timed([&](std::string& body, std::int32_t& start) {
-        kestal::ProxyHttpGetURL(context_.transport, url, data, body, start);
+        return kestal::ProxyHttpGetURL(options, url, data, body, start);
     });
 }
 
-TCallThread::Exchange TCallThread::Post(const std::string& url, const std::string& data) {
+TCallThread::Exchange TCallThread::Get(const std::string& url, const std::string& data) {
+    return Get(url, data, context_.transport);
+}
+
+TCallThread::Exchange TCallThread::Post(const std::string& url, std::string_view data) {
     return Timed([&](std::string& body, std::int32_t& start) {
-        kestal::ProxyHttpPostURL(context_.transport, url, data, body, start);
+        return kestal::ProxyHttpPostURL(context_.transport, url, data, body, start);
     });
 }
 
@@ -146,6 +179,7 @@ void TCallThread::StopWith(const std::string& messageText) {
     Operation = Exit;
 }
 
+// A hand-over of its own, for fields written with nothing to show.
 void TCallThread::Mirror() {
-    Synchronize([this] { host_.MirrorState(state_); });
+    Synchronize([] {});
 }

@@ -11,12 +11,15 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // The worker that runs the service calls of one network action: the chain of steps of its
 // operation code ("LoginEC", "ForgetPassword", "GetElig", "SendDring", "GetSalt"). It works
 // on its own copies of what the chain needs, reaches the window only through blocking
 // hand-overs to the main thread, always shows the loader first and hides it last, and
-// deletes itself when the chain ends. Nothing waits for it.
+// deletes itself when the chain ends. Nothing waits for it. Once the customer session it
+// was created in has ended, it changes nothing in the window and sends nothing more.
 class TCallThread final : public QThread {
     Q_OBJECT
 public:
@@ -37,6 +40,7 @@ private:
     struct Exchange {
         std::string body;
         std::chrono::milliseconds elapsed{0};
+        bool complete = false; // ended normally: not cut by a bound, a break-off or a limit
     };
 
     void Execute();
@@ -51,12 +55,14 @@ private:
     void EligibilityStep();
     void DringStep();
     void ReadTopics(const kestal::KeyValueIndex& answer);
-    void FetchIcon(const kestal::ParsedTopicLine& line);
+    void FetchIcons(const std::vector<kestal::TopicEntry>& topics);
 
     void BeginStep(const std::string& actionText);
-    Exchange Timed(const std::function<void(std::string&, std::int32_t&)>& send);
+    Exchange Timed(const std::function<bool(std::string&, std::int32_t&)>& send);
+    Exchange Get(const std::string& url, const std::string& data,
+                 const kestal::TransportOptions& options);
     Exchange Get(const std::string& url, const std::string& data);
-    Exchange Post(const std::string& url, const std::string& data);
+    Exchange Post(const std::string& url, std::string_view data);
     bool NoAnswer(const Exchange& exchange, const std::string& retryAction);
     std::optional<kestal::AccountAnswer> AccountAnswerOf(const Exchange& exchange,
                                                          const std::string& retryAction);
@@ -66,11 +72,19 @@ private:
     void StopWith(const std::string& messageText);
     void Mirror();
     std::string RequestPassword() const;
+    // Sets a field of the worker's state and marks it to be handed to the window.
+    template <class T>
+    void Write(T& field, std::optional<T>& change, T value) {
+        field = value;
+        change = std::move(value);
+    }
 
     std::string Operation;
     kestal::CallContext context_;
     kestal::CallThreadHost& host_;
     kestal::CallState state_;
+    kestal::StateChange written_; // written since the last hand-over
+    bool sessionEnded_ = false;   // set on the main thread during a hand-over
     std::string token_;
     static std::atomic<int> running_;
 };

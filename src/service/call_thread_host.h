@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@ class QObject;
 
 namespace kestal {
 
-// The window state that a worker changes, mirrored into the window at each change.
+// The worker's own copy of the window state it works with.
 struct CallState {
     std::string UserID;
     std::string Salt;
@@ -24,6 +25,26 @@ struct CallState {
     LevelGroups Groups{};
 };
 
+// The fields of the window state that a worker's steps wrote since its last hand-over. A
+// field that is not set was not written and stays as the window has it: a worker never
+// hands back what it merely copied when it was created.
+struct StateChange {
+    std::optional<std::string> UserID;
+    std::optional<std::string> Salt;
+    std::optional<std::string> PhoneNumber;
+    std::optional<std::int32_t> RequestStartTime;
+    std::optional<std::string> JSONRoot;
+    std::optional<std::string> ParsedTitle;
+    std::optional<std::string> ParsedCode;
+    std::optional<std::int32_t> ParsedLevel;
+    std::optional<LevelGroups> Groups;
+
+    bool empty() const {
+        return !UserID && !Salt && !PhoneNumber && !RequestStartTime && !JSONRoot && !ParsedTitle &&
+               !ParsedCode && !ParsedLevel && !Groups;
+    }
+};
+
 struct LoginIdentity {
     std::string id;
     std::string civilite;
@@ -31,11 +52,18 @@ struct LoginIdentity {
 };
 
 // What a worker asks of the window. Every call runs on the main thread while the worker
-// waits for it to finish (see TCallThread::Synchronize).
+// waits for it to finish (see TCallThread::Synchronize). A worker belongs to the customer
+// session that was in force when it was created; once that session has ended (log-out, or
+// a new login), none of its steps reaches the window any more, except HideLoaderOf.
 class CallThreadHost {
 public:
     virtual ~CallThreadHost() = default;
     virtual QObject* HostObject() = 0; // lives on the main thread
+
+    virtual std::uint64_t CurrentSession() const = 0;
+    // The last step of a worker whose session has ended: the loader goes if it was shown
+    // for that session, and stays if a worker of the session in force has shown it since.
+    virtual void HideLoaderOf(std::uint64_t session) = 0;
 
     virtual void ShowLoader() = 0;
     virtual void HideLoader() = 0;
@@ -51,7 +79,7 @@ public:
     virtual void SetMessageBlack() = 0;   // the message label's text turns black
     virtual void ShowReturnLoginButton() = 0;
     virtual void AppendVersionDot() = 0; // one more salt was needed
-    virtual void MirrorState(const CallState& state) = 0;
+    virtual void MirrorState(const StateChange& change) = 0;
 };
 
 } // namespace kestal

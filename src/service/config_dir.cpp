@@ -1,7 +1,9 @@
 #include "service/config_dir.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace kestal {
 namespace {
@@ -26,9 +28,16 @@ std::string ConfigDirectory() {
 }
 
 bool MakeDirectories(const std::string& path) {
+    // Every prefix up to a "/" and the whole path, from the outermost in.
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string prefix = path.substr(0, end);
+        if (!prefix.empty() && ::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (end == std::string::npos || end + 1 == path.size())
+            break;
+    }
     std::error_code error;
-    std::filesystem::create_directories(path, error);
-    return !error;
+    return std::filesystem::is_directory(path, error);
 }
 
 } // namespace kestal

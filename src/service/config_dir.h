@@ -11,7 +11,8 @@ inline constexpr const char* ApplicationTitle = "Application Kestal Orvane";
 // .config/ when HOME is empty), followed by the application title and "/".
 std::string ConfigDirectory();
 
-// Creates the directory with its missing parents; failures are ignored by the callers.
+// Creates the directory with its missing parents, each made with mode 0700: the folder
+// holds the settings, with the proxy password. Failures are ignored by the callers.
 bool MakeDirectories(const std::string& path);
 
 } // namespace kestal

@@ -61,21 +61,26 @@ struct BodySink {
 
 struct Request {
     RequestUrl url;
-    std::optional<std::string> postBody; // set for a POST
+    std::optional<std::string_view> postBody; // set for a POST; the caller's bytes, not a copy
     Route route = Route::Direct;
     std::string proxyUrl;
     std::string proxyAuthorization;
 };
 
-void chooseRoute(const TransportOptions& options, Request& request) {
+// False when the proxy settings name no usable proxy: then nothing may be sent at all.
+bool chooseRoute(const TransportOptions& options, Request& request) {
     if (!options.proxy)
-        return;
+        return true;
     const ProxySettings proxy = options.proxy();
     if (proxy.host.empty())
-        return;
+        return true;
+    std::optional<std::string> address = ProxyAddress(proxy.host, proxy.port);
+    if (!address)
+        return false;
     request.route = request.url.scheme == "https" ? Route::ProxyTunnel : Route::PlainProxy;
-    request.proxyUrl = ProxyAddress(proxy.host, proxy.port);
+    request.proxyUrl = std::move(*address);
     request.proxyAuthorization = ProxyAuthorizationValue(proxy.user, proxy.pass);
+    return true;
 }
 
 // Header lists that put exactly our head on the wire: libcurl writes a custom Host line in
@@ -112,6 +117,8 @@ bool fillConnectHeaders(const Request& request, HeaderList& headers) {
 
 void setCommonOptions(CURL* easy, const TransportOptions& options, BodySink& sink) {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Ending an exchange never waits for a name lookup that hangs in its resolver thread.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
@@ -172,31 +179,31 @@ bool perform(const TransportOptions& options, const Request& request, std::strin
     curl_easy_setopt(easy.get(), CURLOPT_URL, connectionUrl.c_str());
     curl_easy_setopt(easy.get(), CURLOPT_REQUEST_TARGET, target.c_str());
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, serverHeaders.list);
-    const TransferOutcome outcome = RunIdleBounded(easy.get(), options.readTimeout);
+    const TransferOutcome outcome =
+        RunIdleBounded(easy.get(), options.readTimeout, options.exchangeLimit);
     const bool overLimit = sink.overLimit || outcome.code == CURLE_FILESIZE_EXCEEDED;
     // Whatever part of the body arrived before a break-off is kept; an over-large one is not.
     if (!overLimit)
         response.append(sink.body);
-    return outcome.code == CURLE_OK && !outcome.idleTimeout;
+    return outcome.code == CURLE_OK && !outcome.timedOut;
 }
 
 enum class Method { Get, Post };
 
 bool exchange(const TransportOptions& options, Method method, const std::string& url,
-              const std::string& data, std::string& response, std::int32_t& requestStartTime) {
+              std::string_view data, std::string& response, std::int32_t& requestStartTime) {
     requestStartTime = TimeOfDayMs();
     try {
         initialiseOnce();
         std::optional<RequestUrl> parsed =
-            ParseRequestUrl(method == Method::Get ? url + "?" + data : url);
+            ParseRequestUrl(method == Method::Get ? url + "?" + std::string(data) : url);
         if (!parsed)
             return false;
         Request request;
         request.url = std::move(*parsed);
         if (method == Method::Post)
             request.postBody = data;
-        chooseRoute(options, request);
-        return perform(options, request, response);
+        return chooseRoute(options, request) && perform(options, request, response);
     } catch (...) {
         // A throwing proxy reader or an exhausted allocator is a failed exchange too.
         return false;
@@ -205,6 +212,11 @@ bool exchange(const TransportOptions& options, Method method, const std::string&
 
 } // namespace
 
+ExchangeBounds& DefaultExchangeBounds() {
+    static ExchangeBounds bounds;
+    return bounds;
+}
+
 bool ProxyHttpGetURL(const TransportOptions& options, const std::string& url,
                      const std::string& data, std::string& response,
                      std::int32_t& requestStartTime) {
@@ -212,7 +224,7 @@ bool ProxyHttpGetURL(const TransportOptions& options, const std::string& url,
 }
 
 bool ProxyHttpPostURL(const TransportOptions& options, const std::string& url,
-                      const std::string& data, std::string& response,
+                      std::string_view data, std::string& response,
                       std::int32_t& requestStartTime) {
     return exchange(options, Method::Post, url, data, response, requestStartTime);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace kestal {
 
@@ -14,6 +15,18 @@ namespace kestal {
 struct ProxySettings {
     std::string host, port, user, pass;
 };
+
+// Every answer of this program's services is small: a larger one is a failed exchange.
+inline constexpr std::size_t MaxAnswerBytes = 1024 * 1024;
+
+// The bounds an exchange starts with: each wait for the server, and the whole exchange, so
+// that a server sending a byte now and then cannot keep it alive without end. Only tests
+// change them, to keep their slow cases short.
+struct ExchangeBounds {
+    std::chrono::milliseconds readTimeout{11000};
+    std::chrono::milliseconds exchangeLimit{30000};
+};
+ExchangeBounds& DefaultExchangeBounds();
 
 struct TransportOptions {
     // Empty when no proxy is used; otherwise called afresh for every request, so that an
@@ -23,25 +36,29 @@ struct TransportOptions {
     // PEM bundle that HTTPS servers are verified against; empty: the system's authorities.
     std::string caFile;
     // Bound of every wait for data from the server, the connection attempt included.
-    std::chrono::milliseconds readTimeout{11000};
+    std::chrono::milliseconds readTimeout = DefaultExchangeBounds().readTimeout;
+    // Bound of the whole exchange; reaching it ends the exchange as a time-out does.
+    std::chrono::milliseconds exchangeLimit = DefaultExchangeBounds().exchangeLimit;
     // A larger answer body fails the exchange and nothing of it is handed back.
-    std::size_t maxBodyBytes = 16 * 1024 * 1024;
+    std::size_t maxBodyBytes = MaxAnswerBytes;
 };
 
 // Both run one HTTP/1.0 exchange on a connection of their own, append the answer body to
 // `response` whatever its status (also the part that arrived before the connection broke
-// off mid-body) and set `requestStartTime` to TimeOfDayMs() at the start. They return true
-// when the exchange finished without a transport error and never throw. Only http and
-// https URLs are served; redirects are not followed. Safe to call from several threads.
+// off mid-body or a bound ended it) and set `requestStartTime` to TimeOfDayMs() at the
+// start. They return true when the exchange finished without a transport error and never
+// throw. Only http and https URLs are served; redirects are not followed. A proxy whose
+// host is not a host name or an address, or whose port is not a whole number from 1 to
+// 65535, fails the exchange before anything is sent. Safe to call from several threads.
 
 // GET of url + "?" + data; the "?" is sent also when data is empty.
 bool ProxyHttpGetURL(const TransportOptions& options, const std::string& url,
                      const std::string& data, std::string& response,
                      std::int32_t& requestStartTime);
 
-// POST of data, unchanged, as an application/x-www-form-urlencoded body.
+// POST of data, unchanged, as an application/x-www-form-urlencoded body. The body is sent
+// from `data` itself; the transport keeps no copy of it.
 bool ProxyHttpPostURL(const TransportOptions& options, const std::string& url,
-                      const std::string& data, std::string& response,
-                      std::int32_t& requestStartTime);
+                      std::string_view data, std::string& response, std::int32_t& requestStartTime);
 
 } // namespace kestal

@@ -4,8 +4,12 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <openssl/evp.h>
+#include <png.h>
 #include <stdexcept>
+#include <unordered_set>
+#include <vector>
 
 namespace kestal {
 
@@ -46,12 +50,54 @@ std::string IconFileName(std::string_view iconName) {
     return name + ".png";
 }
 
-bool IsPng(std::string_view bytes) {
-    return bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
+bool IsUsableIcon(std::string_view bytes) {
+    // The end chunk closes every whole PNG file; the decoder below does not look for it.
+    constexpr std::string_view endChunk("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    if (!bytes.ends_with(endChunk))
+        return false;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0)
+        return false;
+    if (image.width == 0 || image.height == 0 || image.width > MaxIconSide ||
+        image.height > MaxIconSide) {
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    // Reads every row: a picture cut short or with a broken checksum fails here.
+    return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
 }
 
 bool StoreIcon(const std::string& path, std::string_view bytes) {
-    return IsPng(bytes) && WriteFileAtomically(path, bytes);
+    return IsUsableIcon(bytes) && WriteFileAtomically(path, bytes);
+}
+
+namespace {
+
+struct FailedIcons {
+    std::mutex mutex;
+    std::unordered_set<std::string> paths;
+};
+
+FailedIcons& failedIcons() {
+    static FailedIcons failed;
+    return failed;
+}
+
+} // namespace
+
+bool IconFailed(const std::string& path) {
+    FailedIcons& failed = failedIcons();
+    const std::lock_guard lock(failed.mutex);
+    return failed.paths.contains(path);
+}
+
+void MarkIconFailed(const std::string& path) {
+    FailedIcons& failed = failedIcons();
+    const std::lock_guard lock(failed.mutex);
+    failed.paths.insert(path);
 }
 
 } // namespace kestal

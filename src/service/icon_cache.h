@@ -11,11 +11,20 @@ std::string IconUrl(std::string_view stem);
 std::string IconName(std::string_view iconUrl);
 std::string IconFileName(std::string_view iconName); // 32 lower-case hex digits + ".png"
 
-bool IsPng(std::string_view bytes);
+// Larger icons are refused: the menu shows them at 33 x 30.
+inline constexpr unsigned MaxIconSide = 256;
 
-// Writes a downloaded icon into the cache only when it is a PNG picture, through a
-// temporary file renamed into place; anything else leaves no file, so that it is fetched
-// again next time. Returns whether the file was written.
+// Whether `bytes` decode completely as a PNG picture of at most MaxIconSide pixels a side.
+// The size is checked from the header before any pixel is decoded.
+bool IsUsableIcon(std::string_view bytes);
+
+// Writes a downloaded icon into the cache only when it is usable, through a temporary file
+// renamed into place; anything else leaves no file. Returns whether the file was written.
 bool StoreIcon(const std::string& path, std::string_view bytes);
+
+// Icons that could not be fetched during this run of the program, by cache path: they are
+// not asked for again before the next start. Safe from several threads.
+bool IconFailed(const std::string& path);
+void MarkIconFailed(const std::string& path);
 
 } // namespace kestal

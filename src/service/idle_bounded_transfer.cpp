@@ -16,8 +16,9 @@ using Clock = std::chrono::steady_clock;
 // poll(): a readable socket is the moment a byte arrived.
 class IdleBoundedRunner {
 public:
-    IdleBoundedRunner(CURL* easy, std::chrono::milliseconds idleLimit)
-        : easy_(easy), idleLimit_(idleLimit) {}
+    IdleBoundedRunner(CURL* easy, std::chrono::milliseconds idleLimit,
+                      std::chrono::milliseconds wholeLimit)
+        : easy_(easy), idleLimit_(idleLimit), end_(Clock::now() + wholeLimit) {}
 
     TransferOutcome run() {
         std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(),
@@ -42,7 +43,7 @@ private:
         act(CURL_SOCKET_TIMEOUT, 0);
         while (running_ > 0) {
             const auto now = Clock::now();
-            if (now >= lastArrival_ + idleLimit_)
+            if (now >= deadline())
                 return {CURLE_OPERATION_TIMEDOUT, true};
             if (!waitAndAct(now))
                 return {CURLE_RECV_ERROR, false};
@@ -50,12 +51,15 @@ private:
         return {finishedCode(), false};
     }
 
-    // One poll() bounded by the earlier of the idle deadline and libcurl's own timer.
+    // The earlier of the idle deadline and the end of the whole exchange.
+    Clock::time_point deadline() const { return std::min(lastArrival_ + idleLimit_, end_); }
+
+    // One poll() bounded by the earlier of our deadline and libcurl's own timer.
     bool waitAndAct(Clock::time_point now) {
-        auto deadline = lastArrival_ + idleLimit_;
+        auto due = deadline();
         if (timerDue_)
-            deadline = std::min(deadline, *timerDue_);
-        const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+            due = std::min(due, *timerDue_);
+        const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
         std::vector<pollfd> fds = watched_;
         const int ready =
             ::poll(fds.data(), fds.size(), static_cast<int>(std::max<long>(waitMs, 0)));
@@ -123,6 +127,7 @@ private:
 
     CURL* easy_;
     std::chrono::milliseconds idleLimit_;
+    Clock::time_point end_;
     CURLM* multi_ = nullptr;
     int running_ = 0;
     std::vector<pollfd> watched_;
@@ -132,8 +137,9 @@ private:
 
 } // namespace
 
-TransferOutcome RunIdleBounded(CURL* easy, std::chrono::milliseconds idleLimit) {
-    return IdleBoundedRunner(easy, idleLimit).run();
+TransferOutcome RunIdleBounded(CURL* easy, std::chrono::milliseconds idleLimit,
+                               std::chrono::milliseconds wholeLimit) {
+    return IdleBoundedRunner(easy, idleLimit, wholeLimit).run();
 }
 
 } // namespace kestal

@@ -35,6 +35,10 @@ std::optional<std::string_view> sectionName(std::string_view line) {
     return std::nullopt;
 }
 
+bool breaksLine(std::string_view s) {
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
 struct Entry {
     std::string_view key;
     std::string_view value;
@@ -115,6 +119,9 @@ std::string IniFile::ReadString(std::string_view key, std::string_view defaultVa
 }
 
 bool IniFile::WriteString(std::string_view key, std::string_view value) const {
+    // A line break would end the line early and start a key of its own; a NUL would cut it.
+    if (breaksLine(key) || breaksLine(value))
+        return false;
     auto read = readLines(path_);
     // A file that exists but cannot be read is left alone rather than replaced by one key.
     std::error_code error;

@@ -21,7 +21,8 @@ public:
 
     // Sets `key` and rewrites the whole file, keeping every other section, key and line
     // in its order. The file is replaced atomically and created with mode 0600; a failed
-    // write leaves the old file untouched and returns false.
+    // write leaves the old file untouched and returns false. A key or value holding CR, LF
+    // or NUL is refused that way: it could add lines of its own to the file.
     bool WriteString(std::string_view key, std::string_view value) const;
 
 private:

@@ -127,7 +127,7 @@ std::optional<std::pair<std::string, std::string>> ParseKeyValueLine(std::string
 
 std::string ExtractValue(const Lines& lines, std::string_view key) {
     std::string result = "-1";
-    for (const std::string& line : lines) {
+    for (const std::string_view line : lines) {
         auto pair = ParseKeyValueLine(line);
         if (pair && pair->first == key)
             result = std::move(pair->second);
@@ -135,9 +135,10 @@ std::string ExtractValue(const Lines& lines, std::string_view key) {
     return result;
 }
 
-KeyValueIndex::KeyValueIndex(Lines lines) : lines_(std::move(lines)) {
-    values_.reserve(lines_.size());
-    for (const std::string& raw : lines_) {
+KeyValueIndex::KeyValueIndex(std::string body) : body_(std::move(body)) {
+    const Lines lines = SplitLines(body_);
+    values_.reserve(lines.size());
+    for (const std::string_view raw : lines) {
         // Lines rarely hold mark bytes; only those are copied to drop them.
         std::string_view line = trimBlanks(raw);
         if (hasMarkBytes(line))

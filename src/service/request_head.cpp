@@ -2,11 +2,67 @@
 
 #include "service/base64.h"
 
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cctype>
+#include <charconv>
+
 namespace kestal {
 
-std::string ProxyAddress(const std::string& host, const std::string& port) {
-    const bool bareIpv6 = host.find(':') != std::string::npos && host.front() != '[';
-    return "http://" + (bareIpv6 ? "[" + host + "]" : host) + ":" + (port.empty() ? "8081" : port);
+namespace {
+
+bool isIpv6Address(std::string_view host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    in6_addr address{};
+    return ::inet_pton(AF_INET6, std::string(host).c_str(), &address) == 1;
+}
+
+bool isLabel(std::string_view label) {
+    const auto allowed = [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; };
+    return !label.empty() && label.size() <= 63 && label.front() != '-' && label.back() != '-' &&
+           std::all_of(label.begin(), label.end(), allowed);
+}
+
+// Letters, digits, "-" and "_" in dot-separated labels; a final dot is allowed. A dotted
+// IPv4 address passes as a host name too.
+bool isHostName(std::string_view host) {
+    if (!host.empty() && host.back() == '.')
+        host.remove_suffix(1);
+    if (host.empty() || host.size() > 253)
+        return false;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(host.find('.', start), host.size());
+        if (!isLabel(host.substr(start, end - start)))
+            return false;
+        if (end == host.size())
+            return true;
+        start = end + 1;
+    }
+}
+
+std::optional<int> proxyPort(std::string_view port) {
+    if (port.empty())
+        return 8081;
+    int value = 0;
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+    if (error != std::errc() || end != port.data() + port.size() || value < 1 || value > 65535)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<std::string> ProxyAddress(std::string_view host, std::string_view port) {
+    const std::optional<int> number = proxyPort(port);
+    if (!number)
+        return std::nullopt;
+    std::string name(host);
+    if (isIpv6Address(host))
+        name = host.front() == '[' ? name : "[" + name + "]";
+    else if (!isHostName(host))
+        return std::nullopt;
+    return "http://" + name + ":" + std::to_string(*number);
 }
 
 std::string ProxyAuthorizationValue(const std::string& user, const std::string& password) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestal {
@@ -16,8 +17,11 @@ enum class Route {
     ProxyTunnel, // HTTPS through a CONNECT tunnel; inside it the head of a direct request
 };
 
-// The proxy as libcurl takes it: "http://host:port", the port "8081" when none is set.
-std::string ProxyAddress(const std::string& host, const std::string& port);
+// The proxy as libcurl takes it: "http://host:port", the port 8081 when none is set.
+// Nothing when the host is not a host name, an IPv4 address or an IPv6 address (bracketed
+// or not), or when the port is not a whole number from 1 to 65535: such settings must not
+// be able to send a request anywhere else.
+std::optional<std::string> ProxyAddress(std::string_view host, std::string_view port);
 
 // "Basic " + Base64(user ":" password), or empty when the user is empty (no line is sent).
 std::string ProxyAuthorizationValue(const std::string& user, const std::string& password);

@@ -63,9 +63,9 @@ std::optional<RequestUrl> ParseRequestUrl(std::string_view url) {
     out.scheme = lowerCase(url.substr(0, schemeEnd));
     if (out.scheme != "http" && out.scheme != "https")
         return std::nullopt;
-    std::string_view rest = url.substr(schemeEnd + 3);
-    rest = rest.substr(0, rest.find('#'));
-    const std::size_t authorityEnd = std::min(rest.find_first_of("/?"), rest.size());
+    // A "#" and what follows it stay in the target as written: the server decides.
+    const std::string_view rest = url.substr(schemeEnd + 3);
+    const std::size_t authorityEnd = std::min(rest.find_first_of("/?#"), rest.size());
     std::string_view authority = rest.substr(0, authorityEnd);
     if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
         authority.remove_prefix(at + 1);

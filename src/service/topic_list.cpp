@@ -28,17 +28,17 @@ std::int32_t levelOf(const std::string& word) {
     return level;
 }
 
-ParsedTopicLine parseLine(const std::vector<std::string>& words) {
+TopicEntry parseLine(const std::vector<std::string>& words) {
     auto word = [&](std::size_t i) { return i < words.size() ? words[i] : std::string(); };
     const bool topic = words.size() == 4 || asciiLower(word(1)) == "null";
     const std::size_t first = topic ? 1 : 0;
-    ParsedTopicLine line;
-    line.Code = topic ? word(0) : std::string();
-    line.IconUrl = IconUrl(word(first));
-    line.Title = word(first + 1);
-    line.Level = levelOf(word(first + 2));
-    line.IconFile = IconFileName(IconName(line.IconUrl));
-    return line;
+    TopicEntry entry;
+    entry.Code = topic ? word(0) : std::string();
+    entry.IconUrl = IconUrl(word(first));
+    entry.Title = word(first + 1);
+    entry.Level = levelOf(word(first + 2));
+    entry.IconFile = IconFileName(IconName(entry.IconUrl));
+    return entry;
 }
 
 } // namespace
@@ -55,27 +55,23 @@ std::vector<std::string> TopicWords(const std::string& value) {
     return words;
 }
 
-std::vector<TopicEntry> ReadTopicList(const KeyValueIndex& answer, LevelGroups& levelGroups,
-                                      const std::function<void(const ParsedTopicLine&)>& onLine) {
+std::vector<TopicEntry> ReadTopicList(const KeyValueIndex& answer, LevelGroups& levelGroups) {
     std::vector<TopicEntry> entries;
-    levelGroups[0] = 0;
+    LevelGroups groups = levelGroups;
+    groups[0] = 0;
     for (int n = 1;; ++n) {
         const std::string value = answer.value("Comp" + std::to_string(n));
         if (value == "-1")
             break;
-        ParsedTopicLine line = parseLine(TopicWords(value));
-        if (onLine)
-            onLine(line);
-        TopicEntry entry;
-        entry.ParentIndex = line.Level == 0 ? -1 : levelGroups[line.Level - 1];
-        if (line.Code.empty())
-            levelGroups[line.Level] = static_cast<std::int32_t>(entries.size());
-        entry.Level = line.Level;
-        entry.Title = std::move(line.Title);
-        entry.Code = std::move(line.Code);
-        entry.IconFile = std::move(line.IconFile);
+        if (n > MaxTopicEntries)
+            throw UnreadableAnswer("topic list too long");
+        TopicEntry entry = parseLine(TopicWords(value));
+        entry.ParentIndex = entry.Level == 0 ? -1 : groups[entry.Level - 1];
+        if (entry.Code.empty())
+            groups[entry.Level] = static_cast<std::int32_t>(entries.size());
         entries.push_back(std::move(entry));
     }
+    levelGroups = groups;
     return entries;
 }
 

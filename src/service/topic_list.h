@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,30 +13,24 @@ namespace kestal {
 struct TopicEntry {
     std::int32_t ParentIndex = -1;
     std::int32_t Level = 0;
-    std::string IconFile;
+    std::string IconFile; // 32 lower-case hex digits + ".png"
     std::string Title;
     std::string Code;
+    std::string IconUrl; // where the icon is fetched when the cache lacks it
 };
 
 using LevelGroups = std::array<std::int32_t, 11>;
 
-// The fields of the line being read, kept for the window state.
-struct ParsedTopicLine {
-    std::string Title;
-    std::string Code;
-    std::int32_t Level = 0;
-    std::string IconUrl;
-    std::string IconFile;
-};
+// A longer list is not a menu anyone can use; it is read as an answer gone wrong.
+inline constexpr int MaxTopicEntries = 1000;
 
 // Reads "Comp1", "Comp2", ... until the first missing key. A topic line has 4 words (code;
 // icon stem; title; level) or "null" as its second word; any other is a group line (icon
 // stem; title; level). `levelGroups` keeps the latest group of each level; slots other
-// than 0 carry over from earlier lists. `onLine` runs for each line before its entry is
-// added (the icon is fetched there). Throws UnreadableAnswer for a level word that is not
-// a whole number from 0 to 10.
-std::vector<TopicEntry> ReadTopicList(const KeyValueIndex& answer, LevelGroups& levelGroups,
-                                      const std::function<void(const ParsedTopicLine&)>& onLine);
+// than 0 carry over from earlier lists. The whole list is read before anything is done
+// with it: throws UnreadableAnswer, leaving `levelGroups` as it was, for a level word that
+// is not a whole number from 0 to 10 or for more than MaxTopicEntries entries.
+std::vector<TopicEntry> ReadTopicList(const KeyValueIndex& answer, LevelGroups& levelGroups);
 
 // Words of a topic value: cut at ";", empty words dropped.
 std::vector<std::string> TopicWords(const std::string& value);

@@ -1,16 +1,7 @@
 #include "service/url_encoding.h"
 
-#include <array>
-
 namespace kestal {
 namespace {
-
-constexpr bool isUnreserved(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-        return true;
-    constexpr std::string_view extra = "*-.:@_{}";
-    return extra.find(static_cast<char>(c)) != std::string_view::npos;
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -25,20 +16,9 @@ int hexValue(char c) {
 } // namespace
 
 std::string EncodeUrl(std::string_view s) {
-    static constexpr std::array<char, 16> hex = {'0', '1', '2', '3', '4', '5', '6', '7',
-                                                 '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
     std::string out;
     out.reserve(s.size() * 3);
-    for (char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (isUnreserved(c)) {
-            out.push_back(ch);
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0x0F]);
-        }
-    }
+    AppendEncodedUrl(s, out);
     return out;
 }
 

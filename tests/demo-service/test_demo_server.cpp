@@ -112,6 +112,15 @@ bool serverClosesIdleConnection(int port) {
     return closed;
 }
 
+// An answer of the call-back or version service, kept whole: its lines point into it.
+struct Answer {
+    explicit Answer(std::string text) : body(std::move(text)), lines(SplitLines(body)) {}
+    Answer(const Answer&) = delete;
+    Answer& operator=(const Answer&) = delete;
+    std::string body;
+    Lines lines;
+};
+
 class DemoClient {
 public:
     explicit DemoClient(const demo::Endpoints& endpoints)
@@ -156,10 +165,10 @@ public:
         }
     }
 
-    Lines button(const std::string& userId, const std::string& methode,
-                 const std::string& competence = {}) {
+    Answer button(const std::string& userId, const std::string& methode,
+                  const std::string& competence = {}) {
         const auto [s, pwd] = saltAndPwd(userId);
-        return SplitLines(callbackPost(buttonBody(userId, s, pwd, methode, competence)).body);
+        return Answer(callbackPost(buttonBody(userId, s, pwd, methode, competence)).body);
     }
 
     static std::string value(const std::string& body, const char* key) {
@@ -374,19 +383,20 @@ void TestDemoServer::eligibility() {
     QFETCH(QString, eligible);
     QFETCH(QString, phone);
 
-    const Lines answer = client_->button(PaddedUserId(id.toStdString()), "ELIGIBILITE");
-    QCOMPARE(ExtractValue(answer, "Statut"), "OK");
-    QCOMPARE(QString::fromStdString(ExtractValue(answer, "EligibiliteKestalDigital")), eligible);
-    QCOMPARE(QString::fromStdString(ExtractValue(answer, "NumTel")), phone);
-    const bool hasTopics = ExtractValue(answer, "Comp1") != "-1";
+    const Answer answer = client_->button(PaddedUserId(id.toStdString()), "ELIGIBILITE");
+    QCOMPARE(ExtractValue(answer.lines, "Statut"), "OK");
+    QCOMPARE(QString::fromStdString(ExtractValue(answer.lines, "EligibiliteKestalDigital")),
+             eligible);
+    QCOMPARE(QString::fromStdString(ExtractValue(answer.lines, "NumTel")), phone);
+    const bool hasTopics = ExtractValue(answer.lines, "Comp1") != "-1";
     QCOMPARE(hasTopics, eligible == "1");
-    QCOMPARE(ExtractValue(answer, "Message") != "-1", eligible == "0");
+    QCOMPARE(ExtractValue(answer.lines, "Message") != "-1", eligible == "0");
 }
 
 // The list must make a menu the client can build: groups before their rows, levels that
 // step down one at a time, icons served by this host, at most 6 rows at the top.
 void TestDemoServer::topicList() {
-    const Lines answer = client_->button(PaddedUserId("1234"), "ELIGIBILITE");
+    const Answer answer = client_->button(PaddedUserId("1234"), "ELIGIBILITE");
     const std::string iconBase =
         "http://127.0.0.1:" + std::to_string(DemoClient::portOf(server_->endpoints().callbackUrl)) +
         "/icons/";
@@ -396,7 +406,7 @@ void TestDemoServer::topicList() {
     int entries = 0, topLevel = 0, openLevel = -1;
     std::set<std::string> codes;
     for (;; ++entries) {
-        const std::string value = ExtractValue(answer, "Comp" + std::to_string(entries + 1));
+        const std::string value = ExtractValue(answer.lines, "Comp" + std::to_string(entries + 1));
         if (value == "-1")
             break;
         const QStringList words = QString::fromStdString(value).split(';');
@@ -425,9 +435,9 @@ void TestDemoServer::saltServesOneRequest() {
     const auto [salt, pwd] = client_->saltAndPwd(id);
     const std::string body = buttonBody(id, salt, pwd, "ELIGIBILITE");
     QCOMPARE(DemoClient::value(client_->callbackPost(body).body, "Statut"), "OK");
-    const Lines again = SplitLines(client_->callbackPost(body).body);
-    QCOMPARE(ExtractValue(again, "Statut"), "KO");
-    QVERIFY(ExtractValue(again, "Message") != "-1");
+    const Answer again(client_->callbackPost(body).body);
+    QCOMPARE(ExtractValue(again.lines, "Statut"), "KO");
+    QVERIFY(ExtractValue(again.lines, "Message") != "-1");
 }
 
 void TestDemoServer::refusals_data() {
@@ -485,19 +495,19 @@ void TestDemoServer::refusals() {
     } while (pwd.size() < 22 && salt == "fresh");
     const Reply reply = client_->callbackPost(
         buttonBody(id.toStdString(), s, pwd, methode.toStdString(), topic.toStdString()));
-    const Lines answer = SplitLines(reply.body);
-    QCOMPARE(ExtractValue(answer, "Statut"), "KO");
-    QVERIFY(ExtractValue(answer, "Message") != "-1");
-    QCOMPARE(ExtractValue(answer, "Comp1"), "-1");
+    const Answer answer(reply.body);
+    QCOMPARE(ExtractValue(answer.lines, "Statut"), "KO");
+    QVERIFY(ExtractValue(answer.lines, "Message") != "-1");
+    QCOMPARE(ExtractValue(answer.lines, "Comp1"), "-1");
 }
 
 void TestDemoServer::callBackForEveryTopic() {
     for (const kestal::demo::Topic& topic : kestal::demo::DemoTopics()) {
         if (topic.code.empty())
             continue;
-        const Lines answer = client_->button(PaddedUserId("20140617"), "DRING", topic.code);
-        QCOMPARE(ExtractValue(answer, "Statut"), "OK");
-        QVERIFY(ExtractValue(answer, "Message")
+        const Answer answer = client_->button(PaddedUserId("20140617"), "DRING", topic.code);
+        QCOMPARE(ExtractValue(answer.lines, "Statut"), "OK");
+        QVERIFY(ExtractValue(answer.lines, "Message")
                     .starts_with("Votre demande de rappel a bien été "
                                  "enregistrée."));
     }
@@ -537,10 +547,10 @@ void TestDemoServer::version() {
     httplib::Client client("127.0.0.1", DemoClient::portOf(server->endpoints().versionUrl));
     const auto result = client.Get("/CheckDesktopVersion?");
     QVERIFY(result);
-    const Lines answer = SplitLines(result->body);
-    QCOMPARE(QString::fromStdString(ExtractValue(answer, "LastVersion")), version);
-    QVERIFY(ExtractValue(answer, "URLMacOSX").starts_with("https://"));
-    QVERIFY(ExtractValue(answer, "URLWindows").starts_with("https://"));
+    const Answer answer(result->body);
+    QCOMPARE(QString::fromStdString(ExtractValue(answer.lines, "LastVersion")), version);
+    QVERIFY(ExtractValue(answer.lines, "URLMacOSX").starts_with("https://"));
+    QVERIFY(ExtractValue(answer.lines, "URLWindows").starts_with("https://"));
 }
 
 void TestDemoServer::icons_data() {
@@ -616,7 +626,7 @@ void TestDemoServer::badInputThenGoodRequest() {
         QCOMPARE(client_->accountPostText(loginText("client@exemple.fr", "orvane2014")).status,
                  200);
     else
-        QCOMPARE(ExtractValue(client_->button(PaddedUserId("1234"), "ELIGIBILITE"), "Statut"),
+        QCOMPARE(ExtractValue(client_->button(PaddedUserId("1234"), "ELIGIBILITE").lines, "Statut"),
                  "OK");
 }
 

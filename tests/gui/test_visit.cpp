@@ -311,17 +311,18 @@ private slots:
             QVERIFY(form.Competences[0].IconImage->picture().isNull());
             QCOMPARE(QDir(form.ConfigDir).entryList(QStringList{"*.png"}), QStringList());
         }
-        // Nothing was cached, so the next visit asks again; then a good icon stays cached.
+        // Nothing was cached, and the icon that failed is not asked for again in this run,
+        // however well its server answers now: it waits for the next start.
         services.icon = nullptr;
         for (int visit = 0; visit < 2; ++visit) {
             TForm1 form;
             form.StartDelayedTimerTimer();
             QVERIFY(WaitForWorkers());
-            QVERIFY(!form.Competences[0].IconImage->picture().isNull());
+            QVERIFY(form.Competences[0].IconImage->picture().isNull());
         }
         const auto log = services.log();
         QCOMPARE(std::count(log.begin(), log.end(), std::string("GET /icons/commande_33x30.png")),
-                 2);
+                 1);
     }
 
     void unwritableCacheDoesNotStopTheVisit() {

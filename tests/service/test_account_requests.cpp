@@ -12,6 +12,10 @@ QByteArray bytes(const std::string& s) {
     return QByteArray::fromStdString(s);
 }
 
+QByteArray bytes(const SecretText& s) {
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
 } // namespace
 
 class TestAccountRequests : public QObject {
@@ -43,6 +47,11 @@ void TestAccountRequests::requestTexts_data() {
         << bytes(ForgetPasswordRequestText("", "a@b.fr"))
         << QByteArray("{ 'header': { 'operation': 'ForgetPassword', 'version': '1', 'userAgent': "
                       "'KestalDesktop', 'ipAddress':'127.0.0.1', 'token':''}, 'email':'a@b.fr'}");
+    QTest::newRow("password reset, token escaped like a typed value")
+        << bytes(ForgetPasswordRequestText("T'}, 'email':'x@y.fr", "a@b.fr"))
+        << QByteArray("{ 'header': { 'operation': 'ForgetPassword', 'version': '1', 'userAgent': "
+                      "'KestalDesktop', 'ipAddress':'127.0.0.1', 'token':'T\\u0027}, "
+                      "\\u0027email\\u0027:\\u0027x@y.fr'}, 'email':'a@b.fr'}");
     QTest::newRow("login, typed values escaped")
         << bytes(LoginRequestText("o'neil@exemple.fr ", "p\\w'&+%"))
         << QByteArray("{ 'header': { 'operation': 'LoginEC', 'version': '1', 'userAgent': "

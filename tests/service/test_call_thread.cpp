@@ -8,6 +8,7 @@
 #include "service/callback_requests.h"
 #include "service/request_password.h"
 #include "support/fake_http_server.h"
+#include "support/png_pictures.h"
 
 #include <QtTest>
 #include <deque>
@@ -27,7 +28,7 @@ const std::string kPasswordCore = "M0t-de-passe";
 const std::string kPassword = kPasswordCore + "'secret";
 const std::string kSuffix = "Zq7Xw2Lm";
 const std::string kUserId = "            1234";
-const QByteArray kPng("\x89PNG\r\n\x1a\nIHDR", 12);
+const QByteArray kPng = QByteArray::fromStdString(PngPicture(33, 30));
 
 const char* const kConnectionText =
     "\nUn problème est survenu.\n\nÊtes-vous bien connecté à Internet ?";
@@ -40,20 +41,34 @@ QByteArray bytes(const std::string& s) {
     return QByteArray::fromStdString(s);
 }
 
+QByteArray bytes(const SecretText& s) {
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
 // Worker hand-overs in the order they ran: "Name" or "Name argument". The mirrored state
 // is kept apart, one copy per hand-over.
 class RecordingHost : public QObject, public CallThreadHost {
 public:
     QStringList calls;
-    std::vector<CallState> states;
+    std::vector<StateChange> changes; // as handed over
+    std::vector<CallState> states;    // the window's copy after each hand-over
     std::vector<TopicEntry> topics;
     bool offMainThread = false;
+    std::uint64_t session = 0;
+    // Runs on the main thread during the hand-over that shows this action text.
+    std::function<void(RecordingHost&)> onActionText;
 
     QObject* HostObject() override { return this; }
+    std::uint64_t CurrentSession() const override { return session; }
+    void HideLoaderOf(std::uint64_t ended) override {
+        record("HideLoaderOf", std::to_string(ended));
+    }
     void ShowLoader() override { record("ShowLoader"); }
     void HideLoader() override { record("HideLoader"); }
     void ShowActionText(const std::string& actionText) override {
         record("ShowActionText", actionText);
+        if (onActionText)
+            onActionText(*this);
     }
     void ShowMessageText(const std::string& messageText) override {
         record("ShowMessageText", messageText);
@@ -73,8 +88,19 @@ public:
     void SetMessageBlack() override { record("SetMessageBlack"); }
     void ShowReturnLoginButton() override { record("ShowReturnLoginButton"); }
     void AppendVersionDot() override { record("AppendVersionDot"); }
-    void MirrorState(const CallState& state) override {
+    void MirrorState(const StateChange& change) override {
         checkThread();
+        changes.push_back(change);
+        CallState state = lastState();
+        state.UserID = change.UserID.value_or(state.UserID);
+        state.Salt = change.Salt.value_or(state.Salt);
+        state.PhoneNumber = change.PhoneNumber.value_or(state.PhoneNumber);
+        state.RequestStartTime = change.RequestStartTime.value_or(state.RequestStartTime);
+        state.JSONRoot = change.JSONRoot.value_or(state.JSONRoot);
+        state.ParsedTitle = change.ParsedTitle.value_or(state.ParsedTitle);
+        state.ParsedCode = change.ParsedCode.value_or(state.ParsedCode);
+        state.ParsedLevel = change.ParsedLevel.value_or(state.ParsedLevel);
+        state.Groups = change.Groups.value_or(state.Groups);
         states.push_back(state);
     }
 
@@ -206,7 +232,7 @@ clockWithElapsed(std::chrono::milliseconds elapsed) {
 CallContext contextFor(const FakeServices* services, const QTemporaryDir& iconDir) {
     CallContext context;
     context.Edit1Text = kEmail;
-    context.Edit2Text = kPassword;
+    context.Edit2Text = SecretText(kPassword);
     context.UserID = kUserId;
     context.SelectedCompetence = "FACT";
     const std::string base =
@@ -263,13 +289,14 @@ private slots:
     void iconsCachedOnlyWhenPng();
 
 private:
-    QTemporaryDir iconDir_;
+    // A folder of its own for every case: icons that failed are remembered by path.
+    std::unique_ptr<QTemporaryDir> iconDir_;
 };
 
 void TestCallThread::init() {
     QCOMPARE(TCallThread::Running(), 0);
-    QDir(iconDir_.path()).removeRecursively();
-    QVERIFY(QDir().mkpath(iconDir_.path()));
+    iconDir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(iconDir_->isValid());
 }
 
 void TestCallThread::loaderAroundEveryChain_data() {
@@ -287,7 +314,7 @@ void TestCallThread::loaderAroundEveryChain() {
     FakeServices services;
     RecordingHost host;
     QVERIFY(runWorker(operation.toStdString(),
-                      contextFor(servicesUp ? &services : nullptr, iconDir_), host));
+                      contextFor(servicesUp ? &services : nullptr, *iconDir_), host));
     QVERIFY(!host.offMainThread);
     QCOMPARE(host.calls.first(), QString("ShowLoader"));
     QCOMPARE(host.calls.last(), QString("HideLoader"));
@@ -306,7 +333,7 @@ void TestCallThread::unknownCodeDoesNothing() {
     QFETCH(QString, operation);
     FakeServices services;
     RecordingHost host;
-    QVERIFY(runWorker(operation.toStdString(), contextFor(&services, iconDir_), host));
+    QVERIFY(runWorker(operation.toStdString(), contextFor(&services, *iconDir_), host));
     QCOMPARE(host.calls, (QStringList{"ShowLoader", "HideLoader"}));
     QVERIFY(host.states.empty());
     QCOMPARE(services.steps(), QStringList{});
@@ -334,7 +361,7 @@ void TestCallThread::chains() {
     QFETCH(QStringList, actionTexts);
     FakeServices services;
     RecordingHost host;
-    QVERIFY(runWorker(operation.toStdString(), contextFor(&services, iconDir_), host));
+    QVERIFY(runWorker(operation.toStdString(), contextFor(&services, *iconDir_), host));
     QCOMPARE(services.steps(), requests);
     QCOMPARE(host.argumentsOf("ShowActionText"), actionTexts);
     QCOMPARE(host.argumentsOf("ShowRetryButton"), QStringList{});
@@ -344,9 +371,9 @@ void TestCallThread::chains() {
 void TestCallThread::requestsOnTheWire() {
     FakeServices services;
     RecordingHost host;
-    QVERIFY(runWorker("ForgetPassword", contextFor(&services, iconDir_), host));
-    QVERIFY(runWorker("LoginEC", contextFor(&services, iconDir_), host));
-    QVERIFY(runWorker("SendDring", contextFor(&services, iconDir_), host));
+    QVERIFY(runWorker("ForgetPassword", contextFor(&services, *iconDir_), host));
+    QVERIFY(runWorker("LoginEC", contextFor(&services, *iconDir_), host));
+    QVERIFY(runWorker("SendDring", contextFor(&services, *iconDir_), host));
     const auto sent = services.requests();
     QCOMPARE(sent.size(), std::size_t(7));
 
@@ -384,7 +411,7 @@ void TestCallThread::noAnswerTexts() {
     QFETCH(QString, message);
     FakeServices services;
     services.set("salt", " \t\r\n \n");
-    CallContext context = contextFor(refused ? nullptr : &services, iconDir_);
+    CallContext context = contextFor(refused ? nullptr : &services, *iconDir_);
     if (elapsedMs >= 0)
         context.Clock = clockWithElapsed(std::chrono::milliseconds(elapsedMs));
     RecordingHost host;
@@ -424,7 +451,7 @@ void TestCallThread::retryActionPerStep() {
     FakeServices services;
     services.set(silentStep, "\r\n");
     RecordingHost host;
-    QVERIFY(runWorker(operation.toStdString(), contextFor(&services, iconDir_), host));
+    QVERIFY(runWorker(operation.toStdString(), contextFor(&services, *iconDir_), host));
     QCOMPARE(services.steps(), requests);
     QCOMPARE(host.argumentsOf("ShowMessageText"), QStringList{text(kConnectionText)});
     QCOMPARE(host.argumentsOf("ShowRetryButton"), QStringList{retryAction});
@@ -490,7 +517,7 @@ void TestCallThread::unreadableAnswers() {
     FakeServices services;
     services.set(step, answer.toStdString());
     RecordingHost host;
-    QVERIFY(runWorker(operation.toStdString(), contextFor(&services, iconDir_), host));
+    QVERIFY(runWorker(operation.toStdString(), contextFor(&services, *iconDir_), host));
     QCOMPARE(services.steps(), requests);
     const QStringList tail{"ShowMessageText " + message, "ShowRetryButton " + retryAction,
                            "HideLoader"};
@@ -519,7 +546,7 @@ void TestCallThread::saltsForShortPasswords() {
     salts.push_back(Reply(200, "Salt:" + FakeServices::FullSalt()));
     services.set("salt", std::move(salts));
     RecordingHost host;
-    QVERIFY(runWorker("GetElig", contextFor(&services, iconDir_), host));
+    QVERIFY(runWorker("GetElig", contextFor(&services, *iconDir_), host));
     QCOMPARE(int(services.steps().count("salt")), saltRequests);
     QCOMPARE(services.steps().contains("elig"), eligibilitySent);
     QCOMPARE(int(host.calls.count("AppendVersionDot")), saltRequests - 1);
@@ -572,7 +599,7 @@ void TestCallThread::loginOutcomes() {
     FakeServices services;
     services.set("login", {FakeServices::json(answer.toStdString())});
     RecordingHost host;
-    CallContext context = contextFor(&services, iconDir_);
+    CallContext context = contextFor(&services, *iconDir_);
     context.UserID = "   remembered 1"; // a login forgets the remembered customer first
     QVERIFY(runWorker("LoginEC", std::move(context), host));
     QCOMPARE(services.steps(), requests);
@@ -617,19 +644,19 @@ void TestCallThread::iconsCachedOnlyWhenPng() {
                              services.url("/icons/phone") + ";Factures;0\n");
     services.set("icon", {Reply(200, download.toStdString(), "image/png")});
     const QString iconFile = "b1d8337a65112af0c72267958a83a4b0.png"; // MD5 of phone_33x30.png
-    const QString iconPath = iconDir_.filePath(iconFile);
+    const QString iconPath = iconDir_->filePath(iconFile);
     if (cachedBefore) {
         QFile file(iconPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("cached");
     }
     RecordingHost host;
-    QVERIFY(runWorker("GetElig", contextFor(&services, iconDir_), host));
+    QVERIFY(runWorker("GetElig", contextFor(&services, *iconDir_), host));
     QCOMPARE(services.steps().contains("icon"), fetched);
     QCOMPARE(host.argumentsOf("BuildCompetenceMenu"), QStringList{"1"});
     QCOMPARE(QString::fromStdString(host.topics.at(0).IconFile), iconFile);
     QCOMPARE(QString::fromStdString(host.lastState().PhoneNumber), QString("123456789"));
-    QCOMPARE(QDir(iconDir_.path()).entryList(QDir::Files | QDir::Hidden),
+    QCOMPARE(QDir(iconDir_->path()).entryList(QDir::Files | QDir::Hidden),
              cachedAfter.isEmpty() ? QStringList{} : QStringList{iconFile});
     if (!cachedAfter.isEmpty()) {
         QFile file(iconPath);

@@ -1,5 +1,7 @@
-// The icon cache keeps PNG pictures only, and a failed write leaves nothing behind.
+// The icon cache keeps small, whole PNG pictures only, a failed write leaves nothing
+// behind, and an icon that failed is remembered for the rest of the run.
 #include "service/icon_cache.h"
+#include "support/png_pictures.h"
 
 #include <QtTest>
 #include <unistd.h>
@@ -9,6 +11,10 @@ using namespace kestal;
 namespace {
 
 const QByteArray kSignature("\x89PNG\r\n\x1a\n", 8);
+
+QByteArray png(unsigned width, unsigned height) {
+    return QByteArray::fromStdString(test::PngPicture(width, height));
+}
 
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -20,36 +26,52 @@ class TestIconCache : public QObject {
     Q_OBJECT
 
 private slots:
-    void isPng_data();
-    void isPng();
+    void usableIcon_data();
+    void usableIcon();
     void storesPngOnly_data();
     void storesPngOnly();
     void unwritableFolder_data();
     void unwritableFolder();
+    void failuresAreRememberedPerPath();
 };
 
-void TestIconCache::isPng_data() {
+void TestIconCache::usableIcon_data() {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("png");
-    QTest::newRow("signature and data") << kSignature + QByteArray("\0\0\0\rIHDR", 8) << true;
-    QTest::newRow("signature alone") << kSignature << true;
-    QTest::newRow("signature cut short") << kSignature.left(7) << false;
+    QTest::addColumn<bool>("usable");
+    const QByteArray icon = png(33, 30);
+    QByteArray badChecksum = icon;
+    badChecksum[badChecksum.indexOf("IDAT") + 6] ^= 0x55;
+    QTest::newRow("33 x 30 picture") << icon << true;
+    QTest::newRow("256 x 256, the largest") << png(256, 256) << true;
+    QTest::newRow("257 wide") << png(257, 1) << false;
+    QTest::newRow("257 high") << png(1, 257) << false;
+    QTest::newRow("declares 5000 x 5000")
+        << QByteArray::fromStdString(test::WithDeclaredSize(icon.toStdString(), 5000, 5000))
+        << false;
+    QTest::newRow("declares 0 x 30")
+        << QByteArray::fromStdString(test::WithDeclaredSize(icon.toStdString(), 0, 30)) << false;
+    QTest::newRow("cut in the middle") << icon.left(icon.size() / 2) << false;
+    QTest::newRow("cut before the end chunk") << icon.left(icon.indexOf("IEND") - 4) << false;
+    QTest::newRow("damaged pixel data") << badChecksum << false;
+    QTest::newRow("signature and header only")
+        << kSignature + QByteArray("\0\0\0\rIHDR", 8) << false;
+    QTest::newRow("signature alone") << kSignature << false;
     QTest::newRow("empty") << QByteArray() << false;
-    QTest::newRow("line ends translated") << QByteArray("\x89PNG\n\x1a\n", 7) << false;
     QTest::newRow("HTML page") << QByteArray("<html>404</html>") << false;
     QTest::newRow("GIF") << QByteArray("GIF89a\x01\x00\x01\x00", 10) << false;
 }
 
-void TestIconCache::isPng() {
+void TestIconCache::usableIcon() {
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, png);
-    QCOMPARE(IsPng(bytes.toStdString()), png);
+    QFETCH(bool, usable);
+    QCOMPARE(IsUsableIcon(bytes.toStdString()), usable);
 }
 
 void TestIconCache::storesPngOnly_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("stored");
-    QTest::newRow("PNG") << kSignature + QByteArray(5000, '\x7f') << true;
+    QTest::newRow("PNG") << png(33, 30) << true;
+    QTest::newRow("PNG signature only") << kSignature + QByteArray(5000, '\x7f') << false;
     QTest::newRow("HTML error page") << QByteArray("<html>502 Bad Gateway</html>") << false;
     QTest::newRow("empty download") << QByteArray() << false;
 }
@@ -91,12 +113,20 @@ void TestIconCache::unwritableFolder() {
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     const QString path = folder + "/icon.png";
-    QVERIFY(!StoreIcon(path.toStdString(), (kSignature + "data").toStdString()));
+    QVERIFY(!StoreIcon(path.toStdString(), png(33, 30).toStdString()));
     QVERIFY(!QFileInfo::exists(path));
     if (kind == "read-only") {
         QCOMPARE(filesIn(folder), QStringList{});
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+}
+
+void TestIconCache::failuresAreRememberedPerPath() {
+    const std::string path = "/nowhere/a/0123456789abcdef0123456789abcdef.png";
+    QVERIFY(!IconFailed(path));
+    MarkIconFailed(path);
+    QVERIFY(IconFailed(path));
+    QVERIFY(!IconFailed("/nowhere/b/0123456789abcdef0123456789abcdef.png"));
 }
 
 QTEST_GUILESS_MAIN(TestIconCache)

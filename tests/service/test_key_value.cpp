@@ -87,7 +87,7 @@ void TestKeyValue::bothReadersAgree() {
     const Lines lines = SplitLines(answer);
     QCOMPARE(QByteArray::fromStdString(ExtractValue(lines, key)),
              QByteArray::fromStdString(expected));
-    QCOMPARE(QByteArray::fromStdString(KeyValueIndex(lines).value(key)),
+    QCOMPARE(QByteArray::fromStdString(KeyValueIndex(answer).value(key)),
              QByteArray::fromStdString(expected));
 }
 

@@ -22,6 +22,8 @@ private slots:
     void rejectsUrls();
     void headerLines_data();
     void headerLines();
+    void proxyAddresses_data();
+    void proxyAddresses();
     void proxyValues_data();
     void proxyValues();
 };
@@ -52,7 +54,8 @@ void TestRequestHead::parsesUrls_data() {
     row("http://user:pw@h:81/p", "h:81", "http://h:81/p", "http://h:81/");
     row("http://[::1]:8080/p", "[::1]:8080", "http://[::1]:8080/p", "http://[::1]:8080/");
     row("http://h?x=1", "h", "http://h:80/?x=1", "http://h:80/");
-    row("http://h/p?q#fragment", "h", "http://h:80/p?q", "http://h:80/");
+    row("http://h/p?q#fragment", "h", "http://h:80/p?q#fragment", "http://h:80/");
+    row("http://h:81#x?", "h:81", "http://h:81/#x?", "http://h:81/");
 }
 
 void TestRequestHead::parsesUrls() {
@@ -123,11 +126,6 @@ void TestRequestHead::headerLines() {
 void TestRequestHead::proxyValues_data() {
     QTest::addColumn<std::string>("actual");
     QTest::addColumn<std::string>("expected");
-    QTest::newRow("empty port means 8081")
-        << ProxyAddress("proxy.lan", "") << std::string("http://proxy.lan:8081");
-    QTest::newRow("given port") << ProxyAddress("10.0.0.1", "3128")
-                                << std::string("http://10.0.0.1:3128");
-    QTest::newRow("IPv6 proxy") << ProxyAddress("::1", "3128") << std::string("http://[::1]:3128");
     QTest::newRow("basic credentials")
         << ProxyAuthorizationValue("user", "pass") << std::string("Basic dXNlcjpwYXNz");
     QTest::newRow("empty password")
@@ -139,6 +137,46 @@ void TestRequestHead::proxyValues_data() {
         << std::string("Proxy-Authorization: Basic eA==");
     QTest::newRow("CONNECT without authorization")
         << std::to_string(ConnectHeaderLines("").size()) << std::string("0");
+}
+
+// What a settings file may hold as proxyhost and proxyport. Anything that is not a host
+// name or an address could point libcurl elsewhere ("user@host", "host/path", a line break).
+void TestRequestHead::proxyAddresses_data() {
+    QTest::addColumn<std::string>("host");
+    QTest::addColumn<std::string>("port");
+    QTest::addColumn<std::string>("expected"); // empty: refused
+    auto row = [](const char* name, std::string host, std::string port, std::string expected) {
+        QTest::newRow(name) << host << port << expected;
+    };
+    row("empty port means 8081", "proxy.lan", "", "http://proxy.lan:8081");
+    row("given port", "10.0.0.1", "3128", "http://10.0.0.1:3128");
+    row("leading zeros read as the number", "proxy.lan", "03128", "http://proxy.lan:3128");
+    row("bare IPv6 gets brackets", "::1", "3128", "http://[::1]:3128");
+    row("bracketed IPv6 kept", "[fe80::1]", "8080", "http://[fe80::1]:8080");
+    row("final dot", "proxy.example.", "1", "http://proxy.example.:1");
+    row("underscore and hyphen", "my_proxy-1.lan", "65535", "http://my_proxy-1.lan:65535");
+    row("port 0", "proxy.lan", "0", "");
+    row("port past 65535", "proxy.lan", "65536", "");
+    row("port with letters", "proxy.lan", "80a", "");
+    row("negative port", "proxy.lan", "-1", "");
+    row("port with a sign", "proxy.lan", "+80", "");
+    row("user in the host", "user@evil.example", "80", "");
+    row("path in the host", "evil.example/x", "80", "");
+    row("port in the host", "proxy.lan:3128", "", "");
+    row("line break in the host", "proxy.lan\nX: y", "80", "");
+    row("blank in the host", "proxy lan", "80", "");
+    row("empty label", "proxy..lan", "80", "");
+    row("label starting with a hyphen", "-proxy.lan", "80", "");
+    row("label of 64 characters", std::string(64, 'a') + ".lan", "80", "");
+    row("half an IPv6 bracket", "[::1", "80", "");
+    row("scheme in the host", "http://proxy.lan", "80", "");
+}
+
+void TestRequestHead::proxyAddresses() {
+    QFETCH(std::string, host);
+    QFETCH(std::string, port);
+    QFETCH(std::string, expected);
+    QCOMPARE(ProxyAddress(host, port).value_or(std::string()), expected);
 }
 
 void TestRequestHead::proxyValues() {

@@ -24,14 +24,22 @@ QString entry(int parent, int level, const QString& code, const QString& title,
 }
 
 KeyValueIndex answerOf(const QByteArray& text) {
-    return KeyValueIndex(SplitLines(text.toStdString()));
+    return KeyValueIndex(text.toStdString());
+}
+
+// An answer of `count` topics of level 0.
+QByteArray topics(int count) {
+    QByteArray text = "Statut:OK\n";
+    for (int n = 1; n <= count; ++n)
+        text += "Comp" + QByteArray::number(n) + ":C" + QByteArray::number(n) + ";phone;T;0\n";
+    return text;
 }
 
 // The entries read, or {"unreadable"} when the read stops.
 QStringList read(const QByteArray& text, LevelGroups& groups) {
     try {
         QStringList out;
-        for (const TopicEntry& e : ReadTopicList(answerOf(text), groups, {}))
+        for (const TopicEntry& e : ReadTopicList(answerOf(text), groups))
             out << entry(e.ParentIndex, e.Level, QString::fromStdString(e.Code),
                          QString::fromStdString(e.Title), QString::fromStdString(e.IconFile));
         return out;
@@ -49,6 +57,9 @@ private slots:
     void readingRules_data();
     void readingRules();
     void iconUrlOfEachLine();
+    void entryLimit_data();
+    void entryLimit();
+    void failedReadLeavesGroupsAlone();
 };
 
 void TestTopicList::readingRules_data() {
@@ -132,10 +143,36 @@ void TestTopicList::readingRules() {
 void TestTopicList::iconUrlOfEachLine() {
     QStringList urls;
     LevelGroups groups{};
-    ReadTopicList(
-        answerOf("Comp1:http://h:81/i/phone;Compte;0\nComp2:C2;compte;T;1"), groups,
-        [&urls](const ParsedTopicLine& line) { urls << QString::fromStdString(line.IconUrl); });
+    for (const TopicEntry& e :
+         ReadTopicList(answerOf("Comp1:http://h:81/i/phone;Compte;0\nComp2:C2;compte;T;1"), groups))
+        urls << QString::fromStdString(e.IconUrl);
     QCOMPARE(urls, (QStringList{"http://h:81/i/phone_33x30.png", "compte_33x30.png"}));
+}
+
+void TestTopicList::entryLimit_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("expected"); // entries read, -1: unreadable
+    QTest::newRow("at the limit") << MaxTopicEntries << MaxTopicEntries;
+    QTest::newRow("one over the limit") << MaxTopicEntries + 1 << -1;
+    QTest::newRow("thousands") << 5000 << -1;
+}
+
+void TestTopicList::entryLimit() {
+    QFETCH(int, count);
+    QFETCH(int, expected);
+    LevelGroups groups{};
+    const QStringList entries = read(topics(count), groups);
+    QCOMPARE(entries == QStringList{"unreadable"} ? -1 : int(entries.size()), expected);
+}
+
+// A list that cannot be read changes nothing that a later list builds on.
+void TestTopicList::failedReadLeavesGroupsAlone() {
+    LevelGroups groups{};
+    groups.fill(7);
+    const LevelGroups before = groups;
+    QCOMPARE(read("Comp1:grp;Groupe;0\nComp2:grp;Sous-groupe;1\nComp3:C;x;T;z", groups),
+             QStringList{"unreadable"});
+    QVERIFY(groups == before);
 }
 
 QTEST_GUILESS_MAIN(TestTopicList)

@@ -189,6 +189,32 @@ private slots:
         QCOMPARE(readAll(dir.filePath("blocker")), QString("x"));
     }
 
+    // A line break or NUL in what is written could add keys of its own (a proxy, say) or cut
+    // the line: the write is refused and the file stays byte for byte as it was.
+    void lineBreaksAreRefused_data() {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("LF in the value") << QByteArray("Name") << QByteArray("M\nproxy=1");
+        QTest::newRow("CR in the value") << QByteArray("Name") << QByteArray("M\rproxy=1");
+        QTest::newRow("NUL in the value") << QByteArray("Name") << QByteArray("M\0x", 3);
+        QTest::newRow("LF in the key") << QByteArray("proxy=1\nID") << QByteArray("1");
+        QTest::newRow("NUL in the key") << QByteArray("I\0D", 3) << QByteArray("1");
+    }
+    void lineBreaksAreRefused() {
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, value);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config");
+        const QByteArray before("[Config]\r\nrecette = 1\nID=9\n");
+        writeAll(path, before);
+        const kestal::IniFile ini(path.toStdString(), "Config");
+        QVERIFY(!ini.WriteString(key.toStdString(), value.toStdString()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"config"});
+    }
+
     void fileThatIsNotAFileIsLeftAlone() {
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir("config"));
