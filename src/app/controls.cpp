@@ -17,6 +17,8 @@ MouseEvent toMouseEvent(QObject* sender, QMouseEvent* event) {
 
 void ControlEventDispatch::press(QWidget* control, ControlEvents& events, QMouseEvent* event) {
     event->accept();
+    // A double-click whose release never came here (the control was hidden) ends now.
+    events.ReleaseEndsDoubleClick = false;
     if (events.OnMouseDown)
         events.OnMouseDown(toMouseEvent(control, event));
 }

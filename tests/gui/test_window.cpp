@@ -399,6 +399,22 @@ private slots:
         QCOMPARE(clicks, 2);
     }
 
+    // The control was hidden between the second press and its release.
+    void aDoubleClickLeftUnfinishedSwallowsNothing() {
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        TImage* button = form->imgQuitterButton;
+        button->show();
+        int clicks = 0;
+        button->OnClick = [&](QObject*) { ++clicks; };
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, 8));
+        QTest::mouseDClick(button, Qt::LeftButton, {}, QPoint(4, 8));
+        button->OnMouseUp(MouseEvent{button, Qt::LeftButton, {}, 4, 8});
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, 8));
+        QCOMPARE(clicks, 2);
+    }
+
     // The second press lands on the entry that the first click brought under the pointer.
     void doubleClickOnAGroupOnlyOpensIt() {
         TempConfigDir dir;
