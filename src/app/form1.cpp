@@ -113,8 +113,12 @@ void TForm1::FormShow() {
         for (TEdit* edit : {Edit1, Edit2})
             edit->setGeometry(edit->x(), edit->y() + 5, edit->width(), edit->height() - 5);
     }
+    // Without the e-mail field the window keeps the focus itself: activation would hand it
+    // to the first control of the chain, the log-out icon, where a stray Enter logs out.
     if (Visible(Edit1))
         Edit1->setFocus();
+    else
+        setFocus();
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -241,6 +241,19 @@ private slots:
                                          form->Label5, form->Edit1}));
     }
 
+    // A remembered customer starts on the greeting: no control has the focus until Tab.
+    void returningCustomerStartsWithNoControlFocused() {
+        TempConfigDir dir;
+        dir.writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+        auto form = activeForm();
+        QVERIFY(form);
+        QCOMPARE(QApplication::focusWidget(), form.get());
+        QTest::keyClick(form.get(), Qt::Key_Return);
+        QVERIFY(TForm1::Visible(form->ChangeUser));
+        QTest::keyClick(form.get(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->ChangeUser);
+    }
+
     void enterAndSpaceActivate_data() {
         QTest::addColumn<int>("key");
         QTest::newRow("Enter") << int(Qt::Key_Return);
