@@ -206,6 +206,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void CreateLayout();
@@ -215,18 +216,20 @@ private:
     void CreateComponents();
     void NameControls();
     void BindEvents();
+    void SetKeyboardOrder();
     TLabel* NewLabel(const QRect& geometry, const QString& caption, const QFont& font,
                      const QColor& color, bool fixedSize);
     TImage* NewImage(const QRect& geometry);
-    TImage* NewImageButton(const QPoint& place, const QString& picture);
+    TImage* NewImageButton(const QPoint& place, const QString& picture, const QString& caption);
     QPushButton* NewButton(const QRect& geometry, const QString& caption);
-    void CenterOnDesktop();
+    void CenterOnPointerScreen();
     void StartCallThread(const QString& operation);
     kestal::CallContext MakeCallContext(const QString& operation) const;
     void ShowErrorBox(const QString& text);
     void ShowForgetPasswordControls();
     void ShowCompetenceRow(int index, int row);
     void HideCompetence(const TCompetenceItem& item);
+    void ArrangeCompetenceRows();
     void ReleaseCompetenceControls();
     void BringToFront(QWidget* control);
 

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImageReader>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <algorithm>
 #include <fstream>
 
@@ -108,6 +110,7 @@ void TForm1::BuildCompetenceMenu() {
         item.IconImage->hide();
         item.IconImage->repaint();
     }
+    ArrangeCompetenceRows();
     int row = 0;
     for (int i = 0; i < Competences.size(); ++i)
         if (Competences[i].ParentIndex == -1)
@@ -234,5 +237,23 @@ void TForm1::animateIcons() {
             icon->repaint();
         }
         QApplication::processEvents();
+    }
+}
+
+// Rows made at run time would lie above the fields made with the window; native controls
+// stay on top. Each row is one stop of Tab, after the back arrow and in list order, so in
+// the order the rows are shown at any level; its icon hands the focus to its text.
+void TForm1::ArrangeCompetenceRows() {
+    for (QWidget* native :
+         std::initializer_list<QWidget*>{Edit1, Edit2, Memo1, ReturnStrings, GetSALTButton, Button1,
+                                         Button2, Button3, UpdateCheckButton})
+        native->raise();
+    QWidget* previous = BackComp;
+    for (const TCompetenceItem& item : Competences) {
+        item.CaptionLabel->setActivatable();
+        item.IconImage->setAccessibleName(item.Title);
+        item.IconImage->setFocusProxy(item.CaptionLabel);
+        setTabOrder(previous, item.CaptionLabel);
+        previous = item.CaptionLabel;
     }
 }
