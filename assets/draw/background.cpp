@@ -57,8 +57,8 @@ void paintTitle(QPainter& painter) {
     painter.fillPath(fit.map(title), palette::white);
 }
 
-QImage drawBackground() {
-    QImage image = opaqueCanvas(width, height, palette::backdrop);
+QImage drawBackground(int scale) {
+    QImage image = opaqueCanvas(width, height, palette::backdrop, scale);
     QPainter painter(&image);
     smoothPainting(painter);
     paintBackdrop(painter);
@@ -73,8 +73,8 @@ QImage drawBackground() {
 
 } // namespace
 
-Pictures backgroundPictures() {
-    return {{QStringLiteral("background.png"), drawBackground()}};
+Pictures backgroundPictures(int scale) {
+    return {{QStringLiteral("background.png"), drawBackground(scale)}};
 }
 
 } // namespace kestal::draw

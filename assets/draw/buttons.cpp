@@ -50,8 +50,8 @@ void paintCaption(QPainter& painter, int width, const QString& caption) {
     painter.drawText(QPointF(left, baseline), caption);
 }
 
-QImage drawImageButton(int width, const QString& caption) {
-    QImage image = transparentCanvas(width, buttonHeight);
+QImage drawImageButton(int width, const QString& caption, int scale) {
+    QImage image = transparentCanvas(width, buttonHeight, scale);
     QPainter painter(&image);
     smoothPainting(painter);
     paintFace(painter, width);
@@ -62,7 +62,7 @@ QImage drawImageButton(int width, const QString& caption) {
 
 } // namespace
 
-Pictures buttonPictures() {
+Pictures buttonPictures(int scale) {
     struct Button {
         const char* fileName;
         int width;
@@ -78,8 +78,8 @@ Pictures buttonPictures() {
     };
     Pictures pictures;
     for (const Button& button : buttons)
-        pictures.push_back(
-            {QString::fromLatin1(button.fileName), drawImageButton(button.width, button.caption)});
+        pictures.push_back({QString::fromLatin1(button.fileName),
+                            drawImageButton(button.width, button.caption, scale)});
     return pictures;
 }
 

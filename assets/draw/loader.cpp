@@ -21,22 +21,20 @@ QColor grey(int level) {
     return QColor(level, level, level);
 }
 
-// The track is lightest along its edges so the bar reads as a groove.
-void paintTrack(QImage& image) {
+// The track is lightest along its edges so the bar reads as a groove. Whole logical pixels
+// are filled, so the groove's lines stay sharp at any scale.
+void paintTrack(QPainter& painter) {
     const int top = 2;
     const int bottom = frameHeight - 2;
     const double middle = (top + bottom) / 2.0;
     for (int y = top; y <= bottom; ++y) {
         const double edgeness = std::abs(y - middle) / (middle - top);
         const QColor shade = grey(0xC2 + qRound((0xD0 - 0xC2) * edgeness));
-        for (int x = 2; x < frameWidth - 1; ++x)
-            image.setPixelColor(x, y, shade);
+        painter.fillRect(QRect(2, y, frameWidth - 3, 1), shade);
     }
     const QColor rim = grey(0x8E);
-    for (int x = 1; x < frameWidth - 1; ++x)
-        image.setPixelColor(x, 1, rim);
-    for (int y = 1; y < frameHeight - 1; ++y)
-        image.setPixelColor(1, y, rim);
+    painter.fillRect(QRect(1, 1, frameWidth - 2, 1), rim);
+    painter.fillRect(QRect(1, 1, 1, frameHeight - 2), rim);
 }
 
 void paintBlock(QPainter& painter, int left) {
@@ -58,10 +56,10 @@ std::pair<int, int> blockLefts(int frame) {
     return {left, left + blockStep};
 }
 
-QImage drawLoaderFrame(int frame) {
-    QImage image = opaqueCanvas(frameWidth, frameHeight, grey(0xC8));
-    paintTrack(image);
+QImage drawLoaderFrame(int frame, int scale) {
+    QImage image = opaqueCanvas(frameWidth, frameHeight, grey(0xC8), scale);
     QPainter painter(&image);
+    paintTrack(painter);
     smoothPainting(painter);
     const auto [rear, front] = blockLefts(frame);
     paintBlock(painter, rear);
@@ -71,11 +69,11 @@ QImage drawLoaderFrame(int frame) {
 
 } // namespace
 
-Pictures loaderPictures() {
+Pictures loaderPictures(int scale) {
     Pictures pictures;
     for (int frame = 0; frame < frameCount; ++frame) {
         const QString name = QStringLiteral("loader_%1.png").arg(frame, 2, 10, QLatin1Char('0'));
-        pictures.push_back({name, drawLoaderFrame(frame)});
+        pictures.push_back({name, drawLoaderFrame(frame, scale)});
     }
     return pictures;
 }

@@ -1,6 +1,8 @@
-// Draws every picture of the window and the topic icons of the demo service.
+// Draws every picture of the window, the application icon and the topic icons of the demo
+// service.
 //   kestal_draw_assets <assets folder>
-// writes <assets>/pictures/*.png and <assets>/../tools/demo-service/icons/*.png
+// writes <assets>/pictures/*.png (each also as *@2x.png), <assets>/icons/<size>/*.png and
+// <assets>/../tools/demo-service/icons/*.png
 
 #include "pictures.h"
 
@@ -14,10 +16,13 @@ namespace {
 void drawEverything(const QDir& assets) {
     using namespace kestal::draw;
     const QDir pictures(assets.filePath(QStringLiteral("pictures")));
-    writePictures(backgroundPictures(), pictures);
-    writePictures(loaderPictures(), pictures);
-    writePictures(buttonPictures(), pictures);
-    writePictures(windowIconPictures(), pictures);
+    for (const int scale : {1, 2}) {
+        writePictures(backgroundPictures(scale), pictures);
+        writePictures(loaderPictures(scale), pictures);
+        writePictures(buttonPictures(scale), pictures);
+        writePictures(windowIconPictures(scale), pictures);
+    }
+    writePictures(applicationIconPictures(), assets);
     writePictures(topicIconPictures(),
                   QDir(assets.filePath(QStringLiteral("../tools/demo-service/icons"))));
 }

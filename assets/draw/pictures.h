@@ -2,13 +2,16 @@
 
 #include "canvas.h"
 
-// One entry point per family of pictures; each returns its files ready to be written.
+// One entry point per family of pictures; each returns its files ready to be written. The
+// window's pictures are drawn at `scale` 1 and 2; the topic icons come from the service at
+// their one size, and the application icon has a file per size instead.
 namespace kestal::draw {
 
-Pictures backgroundPictures();
-Pictures loaderPictures();
-Pictures buttonPictures();
-Pictures windowIconPictures();
+Pictures backgroundPictures(int scale);
+Pictures loaderPictures(int scale);
+Pictures buttonPictures(int scale);
+Pictures windowIconPictures(int scale);
 Pictures topicIconPictures();
+Pictures applicationIconPictures();
 
 } // namespace kestal::draw

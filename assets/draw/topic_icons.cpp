@@ -17,7 +17,7 @@ void paintTile(QPainter& painter) {
 }
 
 QImage drawTopicIcon(void (*paintPictogram)(QPainter&)) {
-    QImage image = transparentCanvas(iconWidth, iconHeight);
+    QImage image = transparentCanvas(iconWidth, iconHeight, 1);
     QPainter painter(&image);
     smoothPainting(painter);
     paintTile(painter);

@@ -1,4 +1,3 @@
-#include "badge.h"
 #include "palette.h"
 #include "pictures.h"
 
@@ -23,8 +22,8 @@ QPen whiteStroke(qreal width) {
     return QPen(palette::white, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-QImage drawCross(const QColor& base) {
-    QImage image = transparentCanvas(32, 32);
+QImage drawCross(const QColor& base, int scale) {
+    QImage image = transparentCanvas(32, 32, scale);
     QPainter painter(&image);
     smoothPainting(painter);
     paintRedTile(painter, QRectF(1, 1, 30, 30), 6.0, base);
@@ -44,8 +43,8 @@ QPainterPath leftArrowHead(QPointF tip, qreal length, qreal halfWidth) {
 }
 
 // Shown squeezed to 25 x 17, so the arrow is kept bold.
-QImage drawBackArrow() {
-    QImage image = transparentCanvas(33, 25);
+QImage drawBackArrow(int scale) {
+    QImage image = transparentCanvas(33, 25, scale);
     QPainter painter(&image);
     smoothPainting(painter);
     paintRedTile(painter, QRectF(0.5, 0.5, 32, 24), 5.0, palette::red);
@@ -78,8 +77,8 @@ void paintLeavingArrow(QPainter& painter) {
     painter.fillPath(leftArrowHead(tip, 7.0, 5.5), palette::white);
 }
 
-QImage drawChangeUser() {
-    QImage image = transparentCanvas(41, 40);
+QImage drawChangeUser(int scale) {
+    QImage image = transparentCanvas(41, 40, scale);
     QPainter painter(&image);
     smoothPainting(painter);
     paintRedTile(painter, QRectF(1, 0.5, 39, 39), 8.0, palette::red);
@@ -88,23 +87,14 @@ QImage drawChangeUser() {
     return image;
 }
 
-QImage drawWindowIcon() {
-    QImage image = transparentCanvas(256, 256);
-    QPainter painter(&image);
-    smoothPainting(painter);
-    paintBadge(painter, QRectF(6, 30, 244, 195));
-    return image;
-}
-
 } // namespace
 
-Pictures windowIconPictures() {
+Pictures windowIconPictures(int scale) {
     return {
-        {QStringLiteral("cross_red.png"), drawCross(palette::red)},
-        {QStringLiteral("cross_dark.png"), drawCross(palette::redDark)},
-        {QStringLiteral("back_arrow.png"), drawBackArrow()},
-        {QStringLiteral("change_user.png"), drawChangeUser()},
-        {QStringLiteral("window_icon.png"), drawWindowIcon()},
+        {QStringLiteral("cross_red.png"), drawCross(palette::red, scale)},
+        {QStringLiteral("cross_dark.png"), drawCross(palette::redDark, scale)},
+        {QStringLiteral("back_arrow.png"), drawBackArrow(scale)},
+        {QStringLiteral("change_user.png"), drawChangeUser(scale)},
     };
 }
 

@@ -56,10 +56,12 @@ std::string topicLine(int n) {
         return icon + ";" + title + ";0";
     case 5:
         return icon + ";;" + title + ";1";
+    // The code is appended: GCC 12 at -O3 takes an insert in front for an overlapping copy.
     case 0:
-        return "C" + std::to_string(n) + ";" + icon + ";" + title + ";0";
+        return std::string("C").append(std::to_string(n)) + ";" + icon + ";" + title + ";0";
     default:
-        return "C" + std::to_string(n) + ";" + icon + ";" + title + (n % 10 < 5 ? ";1" : ";2");
+        return std::string("C").append(std::to_string(n)) + ";" + icon + ";" + title +
+               (n % 10 < 5 ? ";1" : ";2");
     }
 }
 

@@ -1,8 +1,10 @@
 #include "app/controls.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 namespace {
 
@@ -15,6 +17,8 @@ MouseEvent toMouseEvent(QObject* sender, QMouseEvent* event) {
 
 void ControlEventDispatch::press(QWidget* control, ControlEvents& events, QMouseEvent* event) {
     event->accept();
+    // A double-click whose release never came here (the control was hidden) ends now.
+    events.ReleaseEndsDoubleClick = false;
     if (events.OnMouseDown)
         events.OnMouseDown(toMouseEvent(control, event));
 }
@@ -23,38 +27,77 @@ void ControlEventDispatch::release(QWidget* control, ControlEvents& events, QMou
     event->accept();
     // The click comes first, while a pressed image button is still shifted.
     const bool inside = control->rect().contains(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && inside && events.OnClick)
+    const bool secondOfDouble = std::exchange(events.ReleaseEndsDoubleClick, false);
+    if (event->button() == Qt::LeftButton && inside && !secondOfDouble && events.OnClick)
         events.OnClick(control);
     if (events.OnMouseUp)
         events.OnMouseUp(toMouseEvent(control, event));
 }
 
+// The second press of a double-click still presses (the press effect and a drag must stay
+// balanced with the release) but its release clicks nothing: the first click has acted,
+// and what lies under the pointer now may be another entry.
 void ControlEventDispatch::doubleClick(QWidget* control, ControlEvents& events,
                                        QMouseEvent* event) {
     press(control, events, event);
+    events.ReleaseEndsDoubleClick = true;
     if (events.OnDblClick)
         events.OnDblClick(control);
 }
 
+bool ControlEventDispatch::keyPress(QWidget* control, ControlEvents& events, QKeyEvent* event) {
+    const int key = event->key();
+    const bool activates = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    if (!events.Activatable || !activates || event->modifiers() != Qt::NoModifier)
+        return false;
+    event->accept();
+    if (!event->isAutoRepeat() && events.OnClick)
+        events.OnClick(control);
+    return true;
+}
+
+// Tab focus only: a click must not take the focus from the edit fields.
+void ControlEventDispatch::makeActivatable(QWidget* control, ControlEvents& events) {
+    events.Activatable = true;
+    control->setFocusPolicy(Qt::TabFocus);
+    // A screen reader may already hold the control as plain text or picture; let it ask
+    // again now that the control is a button.
+    if (QAccessibleInterface* known = QAccessible::queryAccessibleInterface(control))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
+}
+
+// A white line under a dark dotted one shows on the red band and on the white panel alike.
+void ControlEventDispatch::paintFocusFrame(QWidget* control, const QRect& frame) {
+    if (!control->hasFocus())
+        return;
+    QPainter painter(control);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(frame);
+    painter.setPen(QPen(QColor(0x20, 0x20, 0x20), 1, Qt::DotLine));
+    painter.drawRect(frame);
+}
+
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
+// Geometry is in logical pixels: a picture drawn for a scaled screen keeps its size.
 void TImage::setPicture(const QPixmap& picture) {
     picture_ = picture;
     if (AutoSize)
-        resize(picture_.size());
+        resize(picture_.deviceIndependentSize().toSize());
     update();
 }
 
 void TImage::paintEvent(QPaintEvent*) {
-    if (picture_.isNull())
-        return;
-    QPainter painter(this);
-    if (Stretch) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, Smooth);
-        painter.drawPixmap(rect(), picture_);
-    } else {
-        painter.drawPixmap(0, 0, picture_);
+    if (!picture_.isNull()) {
+        QPainter painter(this);
+        if (Stretch) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, Smooth);
+            painter.drawPixmap(rect(), picture_);
+        } else {
+            painter.drawPixmap(0, 0, picture_);
+        }
     }
+    ControlEventDispatch::paintFocusFrame(this, rect().adjusted(1, 1, -2, -2));
 }
 
 void TImage::mousePressEvent(QMouseEvent* e) {
@@ -65,6 +108,10 @@ void TImage::mouseReleaseEvent(QMouseEvent* e) {
 }
 void TImage::mouseDoubleClickEvent(QMouseEvent* e) {
     ControlEventDispatch::doubleClick(this, *this, e);
+}
+void TImage::keyPressEvent(QKeyEvent* e) {
+    if (!ControlEventDispatch::keyPress(this, *this, e))
+        QWidget::keyPressEvent(e);
 }
 void TImage::enterEvent(QEnterEvent*) {
     if (OnMouseEnter)
@@ -86,6 +133,37 @@ void TLabel::setCaption(const QString& caption) {
     setText(caption);
     if (AutoSize)
         resize(sizeHint());
+    if (AnnounceChanges && isVisible())
+        announce();
+}
+
+// An alert is what screen readers speak at once, without the focus moving.
+void TLabel::announce() {
+    QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&nameChanged);
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+    emit announced(text());
+}
+
+void TLabel::showEvent(QShowEvent* event) {
+    QLabel::showEvent(event);
+    if (AnnounceChanges && !event->spontaneous())
+        announce();
+}
+
+void TLabel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    ControlEventDispatch::paintFocusFrame(this, rect().adjusted(0, 0, -1, -1));
+}
+
+// The focus only needs a repaint for its frame; QLabel would turn a plain caption into
+// rich text to move a cursor through it.
+void TLabel::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+}
+void TLabel::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
 }
 
 void TLabel::setFontColor(const QColor& color) {
@@ -116,6 +194,10 @@ void TLabel::mouseReleaseEvent(QMouseEvent* e) {
 void TLabel::mouseDoubleClickEvent(QMouseEvent* e) {
     ControlEventDispatch::doubleClick(this, *this, e);
 }
+void TLabel::keyPressEvent(QKeyEvent* e) {
+    if (!ControlEventDispatch::keyPress(this, *this, e))
+        QWidget::keyPressEvent(e);
+}
 void TLabel::enterEvent(QEnterEvent*) {
     if (OnMouseEnter)
         OnMouseEnter(this);
@@ -145,6 +227,12 @@ void TShape::mouseReleaseEvent(QMouseEvent* e) {
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     setFrame(false);
+    // The fields sit in white frames on a white panel; a dark desktop theme must not
+    // darken them.
+    QPalette p = palette();
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Text, Qt::black);
+    setPalette(p);
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (OnChange)
             OnChange(this);

@@ -9,7 +9,12 @@
 // The window's controls behave like the component library the layout was designed with:
 // every control has a tag, takes its own mouse events (a press on a control never reaches
 // the window behind it), fires its click on a left-button release inside it, before its
-// mouse-up handler, and reports pointer enter and leave.
+// mouse-up handler, and reports pointer enter and leave. A double-click counts as one
+// click: its second press acts as a press only.
+//
+// A control made activatable also works from the keyboard: Tab reaches it (a click never
+// takes the focus, so the mouse behaves as before), Enter and Space run its click, it draws
+// a focus frame, and screen readers see it as a button.
 
 struct MouseEvent {
     QObject* Sender;
@@ -27,6 +32,8 @@ struct ControlEvents {
     std::function<void(QObject*)> OnMouseEnter;
     std::function<void(QObject*)> OnMouseLeave;
     int Tag = 0;
+    bool Activatable = false;
+    bool ReleaseEndsDoubleClick = false;
 };
 
 // Shared mouse handling of the graphic controls.
@@ -35,6 +42,9 @@ public:
     static void press(QWidget* control, ControlEvents& events, QMouseEvent* event);
     static void release(QWidget* control, ControlEvents& events, QMouseEvent* event);
     static void doubleClick(QWidget* control, ControlEvents& events, QMouseEvent* event);
+    static bool keyPress(QWidget* control, ControlEvents& events, QKeyEvent* event);
+    static void makeActivatable(QWidget* control, ControlEvents& events);
+    static void paintFocusFrame(QWidget* control, const QRect& frame);
 };
 
 // An image control: shows a picture at its natural size, stretched to the control, or
@@ -45,6 +55,7 @@ public:
     explicit TImage(QWidget* parent);
     void setPicture(const QPixmap& picture);
     const QPixmap& picture() const { return picture_; }
+    void setActivatable() { ControlEventDispatch::makeActivatable(this, *this); }
     bool Stretch = false;
     bool AutoSize = false;
     bool Smooth = false;
@@ -54,6 +65,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -70,14 +82,29 @@ public:
     void setFontColor(const QColor& color);
     QColor fontColor() const;
     void setBackgroundColor(const QColor& color); // invalid colour: no background
+    void setActivatable() { ControlEventDispatch::makeActivatable(this, *this); }
     bool AutoSize = true;
+    // Screen readers are told of every text it shows (the window's messages).
+    bool AnnounceChanges = false;
+
+signals:
+    // After each announcement, with the text that was announced.
+    void announced(const QString& text);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+
+private:
+    void announce();
 };
 
 // A filled rectangle with an optional 1-pixel outline.
@@ -94,8 +121,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-// A single-line edit field without border. OnKeyPress sees each typed character (Enter is
-// character 13) and passes it on unchanged.
+// A single-line edit field without border, white with black text whatever the desktop's
+// colours. OnKeyPress sees each typed character (Enter is character 13) and passes it on
+// unchanged.
 class TEdit : public QLineEdit {
     Q_OBJECT
 public:

@@ -1,15 +1,19 @@
 // Creation of the window, its first show, its fade-in and fade-out, dragging and quitting.
 #include "app/form1.h"
 
+#include "app/accessible_control.h"
 #include "app/version_info.h"
+#include "app/window_move.h"
 #include "service/atomic_file.h"
 #include "service/config_dir.h"
 
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
 
 TForm1* Form1 = nullptr;
 
@@ -26,6 +30,7 @@ static void initPictures() {
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Form1 = this;
     initPictures();
+    InstallAccessibleControls();
     CreateLayout();
     FormCreate();
 }
@@ -60,7 +65,9 @@ QString TForm1::OSVersion() const {
 void TForm1::FormCreate() {
     AppVersion = BuiltAppVersion();
     LblVersion->setCaption(QStringLiteral("v. ") + FileVersionText());
-    ConfigDir = QString::fromLocal8Bit(kestal::ConfigDirectory().c_str());
+    // The folder keeps the bytes its environment gave; the texts are for showing it.
+    configDirPath_ = kestal::ConfigDirectory();
+    ConfigDir = QFile::decodeName(QByteArray::fromStdString(configDirPath_));
     ConfigDirUtf8 = ConfigDir;
     OSName = OSVersion();
     VersionLabel->setCaption(VersionCaption(AppVersion));
@@ -80,10 +87,9 @@ void TForm1::FormCreate() {
     BGImage->resize(width(), height());
     *BackgroundPicture = QPixmap();
     setWindowColor(Qt::black);
-    kestal::MakeDirectories(ConfigDir.toStdString());
-    kestal::RemoveLeftoverTemporaryFiles(ConfigDir.toStdString());
-    IniPropStorage1.IniFileName = ConfigDir + QStringLiteral("config");
-    IniPropStorage1.IniSection = QStringLiteral("Config");
+    kestal::MakeDirectories(configDirPath_);
+    kestal::RemoveLeftoverTemporaryFiles(configDirPath_);
+    IniPropStorage1.SetFile(configDirPath_ + "config", QStringLiteral("Config"));
     IniPropStorage1.Restore();
     RecetteMode = IniPropStorage1.ReadString("recette", "") == QLatin1String("1");
     UseProxy = IniPropStorage1.ReadString("proxy", "") == QLatin1String("1");
@@ -109,8 +115,12 @@ void TForm1::FormShow() {
         for (TEdit* edit : {Edit1, Edit2})
             edit->setGeometry(edit->x(), edit->y() + 5, edit->width(), edit->height() - 5);
     }
+    // Without the e-mail field the window keeps the focus itself: activation would hand it
+    // to the first control of the chain, the log-out icon, where a stray Enter logs out.
     if (Visible(Edit1))
         Edit1->setFocus();
+    else
+        setFocus();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -119,18 +129,21 @@ void TForm1::showEvent(QShowEvent* event) {
         return;
     if (!centred_) {
         centred_ = true;
-        CenterOnDesktop();
+        CenterOnPointerScreen();
     }
     FormShow();
 }
 
-void TForm1::CenterOnDesktop() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+// Centred on the whole desktop, a window of several screens would straddle their seam; the
+// screen the customer is looking at is the one with the pointer.
+void TForm1::CenterOnPointerScreen() {
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect desktop = screen->virtualGeometry();
-    move(desktop.x() + (desktop.width() - width()) / 2,
-         desktop.y() + (desktop.height() - height()) / 2);
+    const QRect area = screen->geometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
 void TForm1::FadeInTimerTimer() {
@@ -165,7 +178,12 @@ void TForm1::ButtonQuitClick() {
     CloseImageClick();
 }
 
+// Where the pointer cannot be polled (Wayland) the compositor is asked to move the window
+// for as long as the button is held.
 void TForm1::FormMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+    if (!PointerCanBePolled(QGuiApplication::platformName()) && windowHandle() &&
+        windowHandle()->startSystemMove())
+        return;
     if (!FormMovingTimer->isActive())
         FormMovingTimer->start();
     Dragging = true;

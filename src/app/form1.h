@@ -139,6 +139,8 @@ public:
     static bool Visible(const QWidget* control) { return !control->isHidden(); }
     // The settings file, for the transport and the tests.
     QString SettingsFile() const { return IniPropStorage1.IniFileName; }
+    // The settings folder as the file system names it (ConfigDir shows it as text).
+    const std::string& ConfigDirPath() const { return configDirPath_; }
 
     // --- Screens ---
     void StartDelayedTimerTimer();
@@ -204,6 +206,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void CreateLayout();
@@ -213,24 +216,27 @@ private:
     void CreateComponents();
     void NameControls();
     void BindEvents();
+    void SetKeyboardOrder();
     TLabel* NewLabel(const QRect& geometry, const QString& caption, const QFont& font,
                      const QColor& color, bool fixedSize);
     TImage* NewImage(const QRect& geometry);
-    TImage* NewImageButton(const QPoint& place, const QString& picture);
+    TImage* NewImageButton(const QPoint& place, const QString& picture, const QString& caption);
     QPushButton* NewButton(const QRect& geometry, const QString& caption);
-    void CenterOnDesktop();
+    void CenterOnPointerScreen();
     void StartCallThread(const QString& operation);
     kestal::CallContext MakeCallContext(const QString& operation) const;
     void ShowErrorBox(const QString& text);
     void ShowForgetPasswordControls();
     void ShowCompetenceRow(int index, int row);
     void HideCompetence(const TCompetenceItem& item);
+    void ArrangeCompetenceRows();
     void ReleaseCompetenceControls();
     void BringToFront(QWidget* control);
 
     int alphaBlendValue_ = 0;
     bool centred_ = false;
     std::uint64_t loaderShownFor_ = 0; // the session whose worker showed the loader last
+    std::string configDirPath_;
 };
 
 // The window, set before its creation handler runs; handlers and the worker reach it here.

@@ -1,5 +1,8 @@
 #include "app/image_list.h"
 
+#include <QFile>
+#include <QGuiApplication>
+
 TImageList::TImageList(QSize size, const QStringList& resources)
     : size_(size), resources_(resources), images_(resources.size()) {}
 
@@ -11,6 +14,14 @@ QPixmap TImageList::GetBitmap(int index) const {
     return images_[index];
 }
 
+QString PictureVariant(const QString& resource, qreal ratio) {
+    if (ratio <= 1.0 || !resource.endsWith(QLatin1String(".png")))
+        return resource;
+    const QString doubled = resource.chopped(4) + QStringLiteral("@2x.png");
+    return QFile::exists(doubled) ? doubled : resource;
+}
+
+// The highest ratio of all screens: a window moved to the sharper screen stays sharp.
 QPixmap LoadPicture(const QString& resource) {
-    return QPixmap(resource, "PNG");
+    return QPixmap(PictureVariant(resource, qGuiApp->devicePixelRatio()), "PNG");
 }

@@ -21,5 +21,11 @@ private:
     mutable QVector<QPixmap> images_;
 };
 
-// A picture of the resources. PNG is named so that no other image format is probed.
+// A picture of the resources. On screens of device pixel ratio above 1 its "@2x" variant
+// is read instead, where there is one; only the variant that is shown is decoded. Qt takes
+// the ratio 2 from the file name, so the picture keeps its size in logical pixels. PNG is
+// named so that no other image format is probed.
 QPixmap LoadPicture(const QString& resource);
+
+// The resource that LoadPicture reads for a screen of device pixel ratio `ratio`.
+QString PictureVariant(const QString& resource, qreal ratio);

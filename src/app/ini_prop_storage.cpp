@@ -1,7 +1,11 @@
 #include "app/ini_prop_storage.h"
 
-kestal::IniFile TIniPropStorage::file() const {
-    return kestal::IniFile(IniFileName.toStdString(), IniSection.toStdString());
+#include <QFile>
+
+void TIniPropStorage::SetFile(const std::string& path, const QString& section) {
+    IniFileName = QFile::decodeName(QByteArray::fromStdString(path));
+    IniSection = section;
+    file_ = kestal::IniFile(path, section.toStdString());
 }
 
 QString TIniPropStorage::ReadString(const QString& key, const QString& defaultValue) const {

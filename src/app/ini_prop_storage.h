@@ -3,13 +3,18 @@
 #include "service/ini_file.h"
 
 #include <QString>
+#include <string>
 
 // The window's settings store: one INI file, one section, every call a complete read or
 // read-and-rewrite of the file.
 class TIniPropStorage {
 public:
-    QString IniFileName;
+    QString IniFileName; // for display: the file is the one SetFile named
     QString IniSection;
+
+    // Points the store at the file `path`, named in the file system's own bytes (which
+    // need not be UTF-8: they are never decoded and encoded again), and at `section`.
+    void SetFile(const std::string& path, const QString& section);
 
     QString ReadString(const QString& key, const QString& defaultValue) const;
     // Returns false when the file could not be written; nothing on disk changed then.
@@ -19,5 +24,8 @@ public:
     void Restore() const {}
     void Save() const {}
 
-    kestal::IniFile file() const;
+    const kestal::IniFile& file() const { return file_; }
+
+private:
+    kestal::IniFile file_;
 };

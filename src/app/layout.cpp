@@ -2,6 +2,7 @@
 // initial visibility, cursor and tooltip. Window creation then adjusts a few of them.
 #include "app/fonts.h"
 #include "app/form1.h"
+#include "app/password_echo.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,7 +24,7 @@ QStringList loaderFrames() {
 void TForm1::CreateLayout() {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Application Kestal Orvane"));
-    setWindowIcon(QPixmap(QStringLiteral(":/pictures/window_icon.png")));
+    setWindowIcon(LoadPicture(QStringLiteral(":/pictures/window_icon.png")));
     setFont(PixelFont(Face::Tahoma, 13));
     setWindowColor(QColor(0x51, 0x5E, 0x53));
     setAutoFillBackground(true);
@@ -35,6 +36,7 @@ void TForm1::CreateLayout() {
     CreateNativeControls();
     NameControls();
     BindEvents();
+    SetKeyboardOrder();
 }
 
 // Controls carry their layout names, so that they can be found by name.
@@ -128,6 +130,7 @@ void TForm1::CreateScreenControls() {
     MessageLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     MessageLabel->setWordWrap(true);
     MessageLabel->setCursor(Qt::ArrowCursor);
+    MessageLabel->AnnounceChanges = true;
     MessageLabel->hide();
     HelpLabel = NewLabel({72, 96, 304, 48},
                          "Veuillez vous connecter avec les identifiants de votre espace client "
@@ -147,6 +150,7 @@ void TForm1::CreateScreenControls() {
     MDPOubli = NewLabel({168, 248, 125, 16}, "Mot de passe oublié ?",
                         PixelFont(Face::Tahoma, 13, false, true), Black, false);
     MDPOubli->setCursor(Qt::PointingHandCursor);
+    MDPOubli->setActivatable();
     CompChooseLabel = NewLabel({112, 96, 274, 16}, "Que concerne votre demande ?",
                                PixelFont(Face::Tahoma, 13), QColor(0x80, 0x80, 0x80), true);
     CompChooseLabel->hide();
@@ -160,27 +164,31 @@ void TForm1::CreateScreenControls() {
     BackComp->Stretch = true;
     BackComp->Tag = -1;
     BackComp->setCursor(Qt::PointingHandCursor);
-    BackComp->setPicture(QPixmap(QStringLiteral(":/pictures/back_arrow.png")));
+    BackComp->setActivatable();
+    BackComp->setPicture(LoadPicture(QStringLiteral(":/pictures/back_arrow.png")));
     BackComp->hide();
     ChangeUser = NewImage({350, 44, 41, 40});
     ChangeUser->AutoSize = true;
     ChangeUser->setCursor(Qt::PointingHandCursor);
     ChangeUser->setToolTip(QStringLiteral("Se déconnecter"));
-    ChangeUser->setPicture(QPixmap(QStringLiteral(":/pictures/change_user.png")));
+    ChangeUser->setActivatable();
+    ChangeUser->setPicture(LoadPicture(QStringLiteral(":/pictures/change_user.png")));
     ChangeUser->hide();
 }
 
+// Each image button is named by the caption painted on its picture.
 void TForm1::CreateImageButtons() {
-    imgQuitterButton = NewImageButton({170, 232}, "btn_quitter.png");
-    imgNonMerciButton = NewImageButton({80, 232}, "btn_non_merci.png");
-    imgRappelezMoiButton = NewImageButton({232, 232}, "btn_rappelez_moi.png");
-    imgValiderLoginButton = NewImageButton({176, 216}, "btn_valider.png");
-    imgValiderForgetPasswordButton = NewImageButton({176, 191}, "btn_valider.png");
-    imgReessayerButton = NewImageButton({161, 224}, "btn_reessayer.png");
+    imgQuitterButton = NewImageButton({170, 232}, "btn_quitter.png", "Quitter");
+    imgNonMerciButton = NewImageButton({80, 232}, "btn_non_merci.png", "Non merci");
+    imgRappelezMoiButton = NewImageButton({232, 232}, "btn_rappelez_moi.png", "Rappelez-moi !");
+    imgValiderLoginButton = NewImageButton({176, 216}, "btn_valider.png", "Valider");
+    imgValiderForgetPasswordButton = NewImageButton({176, 191}, "btn_valider.png", "Valider");
+    imgReessayerButton = NewImageButton({161, 224}, "btn_reessayer.png", "Réessayer");
     Label5 = NewLabel({382, -2, 12, 28}, "x", PixelFont(Face::Arial, 24), White, false);
     Label5->setCursor(Qt::PointingHandCursor);
     Label5->setToolTip(QStringLiteral("Quitter"));
-    imgReturnLoginButton = NewImageButton({176, 223}, "btn_retour.png");
+    Label5->setActivatable();
+    imgReturnLoginButton = NewImageButton({176, 223}, "btn_retour.png", "Retour");
 }
 
 void TForm1::CreateNativeControls() {
@@ -193,9 +201,15 @@ void TForm1::CreateNativeControls() {
     };
     Edit1 = edit({155, 144, 184, 24});
     Edit2 = edit({155, 179, 184, 24});
-    Edit2->setEchoMode(QLineEdit::Password);
+    EchoPasswordAsStars(Edit2);
+    Label3->setBuddy(Edit1);
+    Label4->setBuddy(Edit2);
+    // Nothing writes or reads the developer text boxes. Below the visible area they would
+    // still take the focus and be read out by screen readers, so they stay hidden.
     auto memo = [this](const QRect& geometry, const QString& text) {
         auto* m = new QPlainTextEdit(text, this);
+        m->setFocusPolicy(Qt::NoFocus);
+        m->hide();
         m->setGeometry(geometry);
         m->setLineWrapMode(QPlainTextEdit::NoWrap);
         m->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -233,12 +247,15 @@ TImage* TForm1::NewImage(const QRect& geometry) {
 }
 
 // Image buttons are sized to their picture, show the hand cursor and start hidden.
-TImage* TForm1::NewImageButton(const QPoint& place, const QString& picture) {
+TImage* TForm1::NewImageButton(const QPoint& place, const QString& picture,
+                               const QString& caption) {
     auto* button = new TImage(this);
     button->AutoSize = true;
     button->move(place);
-    button->setPicture(QPixmap(QStringLiteral(":/pictures/") + picture));
+    button->setPicture(LoadPicture(QStringLiteral(":/pictures/") + picture));
     button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(caption);
+    button->setActivatable();
     button->hide();
     return button;
 }

@@ -47,6 +47,8 @@ bool asksForTextOnly(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Application Kestal Orvane"));
     QApplication::setApplicationVersion(FileVersionText());
+    // Ties the window to its menu entry, so task bars show the entry's icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("fr.orvane.Kestal"));
     if (asksForTextOnly(argc, argv)) {
         QCoreApplication textOnly(argc, argv);
         parseCommandLine(textOnly);

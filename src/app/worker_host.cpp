@@ -39,7 +39,7 @@ kestal::CallContext TForm1::MakeCallContext(const QString& operation) const {
     context.SelectedCompetence = SelectedCompetence.toStdString();
     context.endpoints = kestal::EndpointsFor(RecetteMode);
     context.transport = kestal::TransportFor(UseProxy, IniPropStorage1.file());
-    context.ConfigDir = ConfigDir.toLocal8Bit().toStdString();
+    context.ConfigDir = configDirPath_;
     context.KeySuffix = kestal::KeySuffix();
     context.Groups = LevelGroups;
     return context;

@@ -1,5 +1,6 @@
 // The busy indicator and the retry button.
 #include "app/form1.h"
+#include "service/retry_route.h"
 
 void TForm1::LoadingAnimTimerTimer() {
     LoaderFrame = LoaderFrame + 1 > 11 ? 0 : LoaderFrame + 1;
@@ -24,14 +25,18 @@ void TForm1::ThreadTimeOutTimer() {
 void TForm1::RetryButtonClick() {
     MessageLabel->hide();
     imgReessayerButton->hide();
-    if (RetryAction == QLatin1String("RELOG")) {
+    switch (kestal::retryRouteFor(RetryAction.toStdString())) {
+    case kestal::RetryRoute::LoginScreen:
         // The fields still hold what was typed.
         ShowLogin(true);
         Edit1->setFocus();
-    } else if (RetryAction == QLatin1String("REFORGET")) {
+        break;
+    case kestal::RetryRoute::ResetScreen:
         ShowLogin(true);
         ShowForgetPasswordControls();
-    } else {
+        break;
+    case kestal::RetryRoute::NewWorker:
         StartCallThread(RetryAction);
+        break;
     }
 }

@@ -2,10 +2,16 @@
 // open the next level, a back arrow, and the confirmation question for a chosen topic.
 #include "app/fonts.h"
 #include "app/form1.h"
+#include "service/http_transport.h"
 #include "service/icon_cache.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImageReader>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -26,10 +32,26 @@ int TagOf(QObject* sender) {
     return control ? control->Tag : -2;
 }
 
+// The bytes of a file of the icon cache (no more than an answer may hold), read by the
+// file system's own name for it, without a round trip through text.
+QByteArray cachedBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    const std::streamoff length = file ? std::streamoff(file.tellg()) : 0;
+    QByteArray bytes(
+        qsizetype(std::clamp<std::streamoff>(length, 0, std::streamoff(kestal::MaxAnswerBytes))),
+        Qt::Uninitialized);
+    file.seekg(0);
+    file.read(bytes.data(), bytes.size());
+    bytes.truncate(qsizetype(file.gcount()));
+    return bytes;
+}
+
 // A cached icon, decoded straight at the size the menu shows it. A file that is not a
 // readable picture of at most MaxIconSide pixels a side shows as an empty square.
-QPixmap iconPicture(const QString& path, qreal ratio) {
-    QImageReader reader(path, "png");
+QPixmap iconPicture(const std::string& path, qreal ratio) {
+    QByteArray bytes = cachedBytes(path);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "png");
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty() || size.width() > int(kestal::MaxIconSide) ||
         size.height() > int(kestal::MaxIconSide))
@@ -78,7 +100,8 @@ void TForm1::BuildCompetenceMenu() {
         item.IconImage->setGeometry(105, rowTop(i), IconWidth, IconHeight);
         item.IconImage->Stretch = true;
         item.IconImage->Smooth = true;
-        item.IconImage->setPicture(iconPicture(ConfigDirUtf8 + item.IconFile, devicePixelRatioF()));
+        item.IconImage->setPicture(
+            iconPicture(configDirPath_ + item.IconFile.toStdString(), devicePixelRatioF()));
         item.IconImage->setCursor(Qt::PointingHandCursor);
         item.IconImage->Tag = i;
         item.IconImage->OnClick = [this](QObject* s) { OnCompetenceClick(s); };
@@ -87,6 +110,7 @@ void TForm1::BuildCompetenceMenu() {
         item.IconImage->hide();
         item.IconImage->repaint();
     }
+    ArrangeCompetenceRows();
     int row = 0;
     for (int i = 0; i < Competences.size(); ++i)
         if (Competences[i].ParentIndex == -1)
@@ -213,5 +237,23 @@ void TForm1::animateIcons() {
             icon->repaint();
         }
         QApplication::processEvents();
+    }
+}
+
+// Rows made at run time would lie above the fields made with the window; native controls
+// stay on top. Each row is one stop of Tab, after the back arrow and in list order, so in
+// the order the rows are shown at any level; its icon hands the focus to its text.
+void TForm1::ArrangeCompetenceRows() {
+    for (QWidget* native :
+         std::initializer_list<QWidget*>{Edit1, Edit2, Memo1, ReturnStrings, GetSALTButton, Button1,
+                                         Button2, Button3, UpdateCheckButton})
+        native->raise();
+    QWidget* previous = BackComp;
+    for (const TCompetenceItem& item : Competences) {
+        item.CaptionLabel->setActivatable();
+        item.IconImage->setAccessibleName(item.Title);
+        item.IconImage->setFocusProxy(item.CaptionLabel);
+        setTabOrder(previous, item.CaptionLabel);
+        previous = item.CaptionLabel;
     }
 }

@@ -1,5 +1,6 @@
 #include "service/account_answers.h"
 
+#include "service/blanks.h"
 #include "service/unreadable_answer.h"
 
 #include <nlohmann/json.hpp>
@@ -8,14 +9,9 @@ namespace kestal {
 namespace {
 
 std::string_view withoutBlanksAndMark(std::string_view s) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
     if (s.substr(0, 3) == "\xEF\xBB\xBF")
         s.remove_prefix(3);
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
+    return trimBlanks(s);
 }
 
 using nlohmann::json;

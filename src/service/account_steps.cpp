@@ -108,7 +108,9 @@ void TCallThread::ForgetPasswordStep() {
     }
     if (answer->Has("error")) {
         const std::string message = answer->Text("error", "message");
-        Fail("\n" + resetErrorText(answer->Text("error", "status"), message), Forget);
+        // Appended, not inserted in front: GCC 12 at -O3 takes the insert for an overlapping copy.
+        Fail(std::string("\n").append(resetErrorText(answer->Text("error", "status"), message)),
+             Forget);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "service/call_thread.h"
 
 #include "service/answer_texts.h"
+#include "service/blanks.h"
 
 #include <QMetaObject>
 #include <algorithm>
@@ -11,10 +12,6 @@ std::atomic<int> TCallThread::running_{0};
 namespace {
 constexpr std::chrono::milliseconds TimeOutReported{10000};
 const std::string Exit = "Exit";
-
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= 0x20;
-}
 } // namespace
 
 TCallThread::TCallThread(bool CreateSuspended, std::string operation, kestal::CallContext context,
@@ -150,7 +147,7 @@ TCallThread::Exchange TCallThread::Post(const std::string& url, std::string_view
 // An answer that is empty once blanks are removed is no answer: a slow one is reported
 // as a time-out, a quick one as a connection problem.
 bool TCallThread::NoAnswer(const Exchange& exchange, const std::string& retryAction) {
-    if (!std::all_of(exchange.body.begin(), exchange.body.end(), isBlank))
+    if (!std::all_of(exchange.body.begin(), exchange.body.end(), kestal::isBlank))
         return false;
     Fail(exchange.elapsed > TimeOutReported ? kestal::texts::NoAnswerTimeout
                                             : kestal::texts::NoAnswerConnection,

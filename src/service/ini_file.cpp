@@ -1,6 +1,7 @@
 #include "service/ini_file.h"
 
 #include "service/atomic_file.h"
+#include "service/blanks.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,15 +13,6 @@
 namespace kestal {
 namespace {
 
-std::string_view trim(std::string_view s) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
@@ -29,7 +21,7 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string_view> sectionName(std::string_view line) {
-    line = trim(line);
+    line = trimBlanks(line);
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
         return line.substr(1, line.size() - 2);
     return std::nullopt;
@@ -45,13 +37,13 @@ struct Entry {
 };
 
 std::optional<Entry> entry(std::string_view line) {
-    const std::string_view t = trim(line);
+    const std::string_view t = trimBlanks(line);
     if (t.empty() || t.front() == ';' || t.front() == '#')
         return std::nullopt;
     const auto eq = t.find('=');
     if (eq == std::string_view::npos)
         return std::nullopt;
-    return Entry{trim(t.substr(0, eq)), trim(t.substr(eq + 1))};
+    return Entry{trimBlanks(t.substr(0, eq)), trimBlanks(t.substr(eq + 1))};
 }
 
 std::optional<std::vector<std::string>> readLines(const std::string& path) {

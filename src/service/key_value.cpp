@@ -1,19 +1,9 @@
 #include "service/key_value.h"
 
+#include "service/blanks.h"
+
 namespace kestal {
 namespace {
-
-constexpr bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= 0x20;
-}
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 // The bytes of a UTF-8 byte-order mark are dropped wherever they stand.
 std::string withoutMarkBytes(std::string_view s) {

@@ -76,8 +76,9 @@ std::optional<RequestUrl> ParseRequestUrl(std::string_view url) {
     if (!splitHostPort(authority, out.scheme == "https" ? 443 : 80, out))
         return std::nullopt;
     const std::string_view target = rest.substr(authorityEnd);
-    out.target =
-        target.empty() || target.front() != '/' ? "/" + std::string(target) : std::string(target);
+    // Appended, not inserted in front: GCC 12 at -O3 takes the insert for an overlapping copy.
+    out.target = target.empty() || target.front() != '/' ? std::string("/").append(target)
+                                                         : std::string(target);
     return out;
 }
 

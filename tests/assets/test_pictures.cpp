@@ -83,15 +83,16 @@ void TestPictures::sizes_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("opaque");
-    const auto picture = [](const char* name, int width, int height, bool opaque) {
-        QTest::newRow(name) << picturePath(QString::fromLatin1(name)) << QSize(width, height)
-                            << opaque;
+    // Every picture of the window also comes drawn at twice the size, for 200 % screens.
+    const auto picture = [](const QString& name, int width, int height, bool opaque) {
+        QTest::newRow(qPrintable(name)) << picturePath(name) << QSize(width, height) << opaque;
+        const QString doubled = name.chopped(4) + QStringLiteral("@2x.png");
+        QTest::newRow(qPrintable(doubled))
+            << picturePath(doubled) << QSize(2 * width, 2 * height) << opaque;
     };
     picture("background.png", 400, 300, true);
-    for (int frame = 0; frame < 12; ++frame) {
-        const QString name = QStringLiteral("loader_%1.png").arg(frame, 2, 10, QLatin1Char('0'));
-        QTest::newRow(qPrintable(name)) << picturePath(name) << QSize(126, 22) << true;
-    }
+    for (int frame = 0; frame < 12; ++frame)
+        picture(QStringLiteral("loader_%1.png").arg(frame, 2, 10, QLatin1Char('0')), 126, 22, true);
     picture("cross_red.png", 32, 32, false);
     picture("cross_dark.png", 32, 32, false);
     picture("btn_quitter.png", 106, 28, false);
@@ -102,7 +103,12 @@ void TestPictures::sizes_data() {
     picture("btn_retour.png", 108, 28, false);
     picture("back_arrow.png", 33, 25, false);
     picture("change_user.png", 41, 40, false);
-    picture("window_icon.png", 256, 256, false);
+    QTest::newRow("window_icon.png") << picturePath("window_icon.png") << QSize(256, 256) << false;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
+        QTest::newRow(qPrintable(QStringLiteral("application icon %1").arg(size)))
+            << QStringLiteral(KESTAL_SOURCE_DIR "/assets/icons/%1x%1/fr.orvane.Kestal.png")
+                   .arg(size)
+            << QSize(size, size) << false;
     for (const char* stem :
          {"commande", "livraison", "retour", "paiement", "compte", "garantie", "installation",
           "facture", "carte", "magasin", "question", "telephone"})

@@ -66,7 +66,8 @@ std::string FormField(const std::string& body, const std::string& key) {
 std::string Summary(const RecordedRequest& request) {
     std::string summary = request.method + " " + pathOf(request.target);
     if (request.method == "POST" && pathOf(request.target) == "/button")
-        summary += " " + FormField(request.body, "Methode");
+        // Appended: GCC 12 at -O3 takes an insert in front for an overlapping copy.
+        summary.append(" ").append(FormField(request.body, "Methode"));
     if (request.method == "POST" && pathOf(request.target) == AccountPath)
         summary = "POST " + RequestMember(request, "operation");
     if (request.method == "GET" && pathOf(request.target) == AccountPath)

@@ -1,6 +1,7 @@
 // The window's life: first screen, fade, drag, quit, the login group, the press effect of
 // the image buttons, the diagnostic version label and the rendered layout.
 #include "app/form1.h"
+#include "app/window_move.h"
 #include "support/temp_config_dir.h"
 
 #include <QtTest>
@@ -11,6 +12,35 @@ namespace {
 
 std::unique_ptr<TForm1> newForm() {
     return std::make_unique<TForm1>();
+}
+
+// A menu of one group holding two topics, and a top-level topic; no icons.
+void buildMenu(TForm1& form) {
+    const QList<std::tuple<int, int, QString, QString>> entries = {
+        {-1, 0, "Ma commande", ""},
+        {0, 1, "Suivre ma commande", "SUIVI"},
+        {0, 1, "Annuler ma commande", "ANNUL"},
+        {-1, 0, "Ma facture", "FACT"},
+    };
+    for (const auto& [parent, level, title, code] : entries) {
+        TCompetenceItem item;
+        item.ParentIndex = parent;
+        item.Level = level;
+        item.IconFile = "missing.png";
+        item.Title = title;
+        item.Code = code;
+        form.Competences.push_back(item);
+    }
+    form.BuildCompetenceMenu();
+}
+
+QPalette darkPalette() {
+    QPalette dark;
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
+        dark.setColor(role, QColor(0x20, 0x20, 0x24));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(0xEE, 0xEE, 0xEE));
+    return dark;
 }
 
 QList<int> ticks(TForm1& form, void (TForm1::*tick)(), int count) {
@@ -339,6 +369,139 @@ private slots:
         QVERIFY(TForm1::Visible(form->VersionLabel));
         QTest::mouseDClick(form->BGImage, Qt::LeftButton, {}, QPoint(200, 290));
         QVERIFY(!TForm1::Visible(form->VersionLabel));
+    }
+
+    void doubleClickCountsAsOneClick_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("image button") << "imgQuitterButton";
+        QTest::newRow("close cross") << "Label5";
+        QTest::newRow("label link") << "MDPOubli";
+    }
+    void doubleClickCountsAsOneClick() {
+        QFETCH(QString, control);
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        auto* w = form->findChild<QWidget*>(control);
+        auto* events = dynamic_cast<ControlEvents*>(w);
+        QVERIFY(events);
+        w->show();
+        const QPoint place = w->pos();
+        int clicks = 0;
+        events->OnClick = [&](QObject*) { ++clicks; };
+        // What the window system sends: press, release, double-click, release.
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, 8));
+        QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(4, 8));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(4, 8));
+        QCOMPARE(clicks, 1);
+        QCOMPARE(w->pos(), place);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, 8));
+        QCOMPARE(clicks, 2);
+    }
+
+    // The control was hidden between the second press and its release.
+    void aDoubleClickLeftUnfinishedSwallowsNothing() {
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        TImage* button = form->imgQuitterButton;
+        button->show();
+        int clicks = 0;
+        button->OnClick = [&](QObject*) { ++clicks; };
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, 8));
+        QTest::mouseDClick(button, Qt::LeftButton, {}, QPoint(4, 8));
+        button->OnMouseUp(MouseEvent{button, Qt::LeftButton, {}, 4, 8});
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, 8));
+        QCOMPARE(clicks, 2);
+    }
+
+    // The second press lands on the entry that the first click brought under the pointer.
+    void doubleClickOnAGroupOnlyOpensIt() {
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        buildMenu(*form);
+        QWidget* group = form->Competences[0].CaptionLabel;
+        QWidget* firstOfGroup = form->Competences[1].CaptionLabel;
+        QTest::mouseClick(group, Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(TForm1::Visible(firstOfGroup));
+        QCOMPARE(firstOfGroup->pos(), group->pos());
+        QTest::mouseDClick(firstOfGroup, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseRelease(firstOfGroup, Qt::LeftButton, {}, QPoint(3, 3));
+        QCOMPARE(form->MenuTitle, QString("Ma commande"));
+        QVERIFY(form->SelectedCompetence.isEmpty());
+        QVERIFY(!TForm1::Visible(form->imgRappelezMoiButton));
+    }
+
+    void passwordShowsOneStarPerCharacter() {
+        TempConfigDir dir;
+        auto form = newForm();
+        form->Edit2->setText("abc d");
+        QCOMPARE(form->Edit2->displayText(), QString("*****"));
+        QCOMPARE(form->Edit2->text(), QString("abc d"));
+    }
+
+    void fieldsStayWhiteUnderADarkTheme() {
+        TempConfigDir dir;
+        const QPalette original = QApplication::palette();
+        QApplication::setPalette(darkPalette());
+        auto form = newForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->Edit1->setText("client@exemple.fr");
+        const QImage shot = form->grab().toImage();
+        QApplication::setPalette(original);
+        for (TEdit* field : {form->Edit1, form->Edit2}) {
+            QCOMPARE(field->palette().color(QPalette::Base), QColor(Qt::white));
+            QCOMPARE(field->palette().color(QPalette::Text), QColor(Qt::black));
+        }
+        QCOMPARE(shot.pixelColor(330, 160), QColor(Qt::white));
+        QCOMPARE(shot.pixelColor(330, 195), QColor(Qt::white));
+        // The typed text is dark on the white field.
+        int dark = 0;
+        for (int x = 156; x < 260; ++x)
+            for (int y = 150; y < 167; ++y)
+                dark += qGray(shot.pixel(x, y)) < 80 ? 1 : 0;
+        QVERIFY2(dark > 20, qPrintable(QString::number(dark)));
+    }
+
+    // A menu built after a log-out (its worker was still running) must not cover the fields.
+    void topicRowsLieBelowTheFields() {
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        buildMenu(*form);
+        form->ShowLogin(true);
+        QVERIFY(TForm1::Visible(form->Competences[1].BackShape) ||
+                TForm1::Visible(form->Competences[0].BackShape));
+        QCOMPARE(form->childAt(300, 160), form->Edit1);
+        QCOMPARE(form->childAt(300, 192), form->Edit2);
+        QCOMPARE(form->childAt(200, 160), form->Edit1);
+    }
+
+    // With one screen the window is centred on it, as on the whole desktop.
+    void centredOnTheOnlyScreen() {
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(screen, QGuiApplication::primaryScreen()->virtualGeometry());
+        QCOMPARE(form->geometry().center(), screen.center());
+    }
+
+    void pointerPolling_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("polled");
+        QTest::newRow("X11") << "xcb" << true;
+        QTest::newRow("offscreen") << "offscreen" << true;
+        QTest::newRow("Windows") << "windows" << true;
+        QTest::newRow("Wayland") << "wayland" << false;
+        QTest::newRow("Wayland with EGL") << "wayland-egl" << false;
+    }
+    void pointerPolling() {
+        QFETCH(QString, platform);
+        QFETCH(bool, polled);
+        QCOMPARE(PointerCanBePolled(platform), polled);
     }
 
     // A broken picture or geometry shows in a handful of pixels of the rendered window.

@@ -169,7 +169,8 @@ public:
 private:
     static std::string findSalt(bool full) {
         for (int n = 0;; ++n) {
-            const std::string salt = "S" + std::to_string(1000000 + n);
+            // Appended: GCC 12 at -O3 takes an insert in front for an overlapping copy.
+            const std::string salt = std::string("S").append(std::to_string(1000000 + n));
             const bool fullForBoth = CalculatedPassword(salt, kUserId, kSuffix).size() >= 22 &&
                                      CalculatedPassword(salt, "", kSuffix).size() >= 22;
             const bool shortForUser = CalculatedPassword(salt, kUserId, kSuffix).size() < 22;

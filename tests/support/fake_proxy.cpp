@@ -54,8 +54,10 @@ std::optional<Origin> parseAbsoluteTarget(std::string_view target) {
     auto origin = parseHostPort(target.substr(0, pathStart), 80);
     if (origin) {
         const std::string_view path = target.substr(pathStart);
+        // Appended, not inserted in front: GCC 12 at -O3 takes the insert for an overlapping
+        // copy.
         origin->target =
-            path.empty() || path.front() != '/' ? "/" + std::string(path) : std::string(path);
+            path.empty() || path.front() != '/' ? std::string("/").append(path) : std::string(path);
     }
     return origin;
 }

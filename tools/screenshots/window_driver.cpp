@@ -3,6 +3,7 @@
 #include "app/form1.h"
 #include "service/call_thread.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTest>
@@ -19,14 +20,24 @@ const QColor FrameColour(0x5A, 0x5F, 0x66);
 
 // The offscreen platform draws no window frames; a plain one with the box's title shows
 // the box as the window of its own that it is.
+// Pictures made here have the screen's device pixel ratio, as the grabbed windows do.
+QPixmap canvas(QSize logicalSize) {
+    const qreal ratio = qGuiApp->devicePixelRatio();
+    QPixmap picture(logicalSize * ratio);
+    picture.setDevicePixelRatio(ratio);
+    return picture;
+}
+
 QPixmap framed(QWidget& box) {
     const QPixmap content = box.grab();
-    QPixmap picture(content.width() + 2, content.height() + TitleHeight + 1);
+    const QSize contentSize = content.deviceIndependentSize().toSize();
+    QPixmap picture = canvas({contentSize.width() + 2, contentSize.height() + TitleHeight + 1});
     picture.fill(FrameColour);
     QPainter painter(&picture);
     painter.drawPixmap(1, TitleHeight, content);
     painter.setPen(Qt::white);
-    painter.drawText(QRect(0, 0, picture.width(), TitleHeight), Qt::AlignCenter, box.windowTitle());
+    painter.drawText(QRect(0, 0, contentSize.width() + 2, TitleHeight), Qt::AlignCenter,
+                     box.windowTitle());
     return picture;
 }
 
@@ -60,9 +71,10 @@ void WindowDriver::saveWindow(TForm1& form, const QString& name) const {
 void WindowDriver::saveWindowWithBox(TForm1& form, QMessageBox& box, const QString& name) const {
     const QRect window(form.mapToGlobal(QPoint(0, 0)), form.size());
     const QPixmap boxPicture = framed(box);
-    const QRect dialog(box.mapToGlobal(QPoint(-1, -TitleHeight)), boxPicture.size());
+    const QRect dialog(box.mapToGlobal(QPoint(-1, -TitleHeight)),
+                       boxPicture.deviceIndependentSize().toSize());
     const QRect area = window.united(dialog).adjusted(-BoxMargin, -BoxMargin, BoxMargin, BoxMargin);
-    QPixmap picture(area.size());
+    QPixmap picture = canvas(area.size());
     picture.fill(Desktop);
     QPainter painter(&picture);
     painter.drawPixmap(window.topLeft() - area.topLeft(), form.grab());
@@ -71,8 +83,12 @@ void WindowDriver::saveWindowWithBox(TForm1& form, QMessageBox& box, const QStri
     save(picture, name);
 }
 
+// Pictures of a scaled screen are kept beside the others, named after the scale.
 void WindowDriver::save(const QPixmap& picture, const QString& name) const {
-    const QString path = outputDir_ + '/' + name + ".png";
+    const int percent = qRound(picture.devicePixelRatio() * 100);
+    const QString scale =
+        percent == 100 ? QString() : QStringLiteral("_at_%1_percent").arg(percent);
+    const QString path = outputDir_ + '/' + name + scale + ".png";
     if (!picture.save(path, "PNG"))
         throw TourError("cannot write " + path.toStdString());
     QTextStream(stdout) << path << '\n';

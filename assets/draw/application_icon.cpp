@@ -1,0 +1,31 @@
+#include "badge.h"
+#include "pictures.h"
+
+#include <QPainter>
+
+namespace kestal::draw {
+namespace {
+
+// The badge on a transparent square, at the place it takes in the 256-pixel design.
+QImage drawApplicationIcon(int size) {
+    QImage image = transparentCanvas(size, size, 1);
+    QPainter painter(&image);
+    smoothPainting(painter);
+    const qreal unit = size / 256.0;
+    paintBadge(painter, QRectF(6 * unit, 30 * unit, 244 * unit, 195 * unit));
+    return image;
+}
+
+} // namespace
+
+// The window's own icon, and the icon of the menu entry and the software centres at the
+// sizes of the icon theme (installed as hicolor/<size>/apps/fr.orvane.Kestal.png).
+Pictures applicationIconPictures() {
+    Pictures pictures{{QStringLiteral("pictures/window_icon.png"), drawApplicationIcon(256)}};
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
+        pictures.push_back({QStringLiteral("icons/%1x%1/fr.orvane.Kestal.png").arg(size),
+                            drawApplicationIcon(size)});
+    return pictures;
+}
+
+} // namespace kestal::draw

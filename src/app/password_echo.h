@@ -1,0 +1,6 @@
+#pragma once
+
+class QLineEdit;
+
+// The password field echoes one "*" per character, whatever the style would draw.
+void EchoPasswordAsStars(QLineEdit* field);

@@ -1,0 +1,382 @@
+// Every screen as a keyboard and screen reader user meets it: each visible control that
+// does something has a name and a role, Tab reaches it, Enter and Space run it, the focus
+// is drawn, the mouse never moves the focus, and new messages are announced.
+#include "app/form1.h"
+#include "support/temp_config_dir.h"
+
+#include <QAccessible>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+using kestal::test::TempConfigDir;
+
+namespace {
+
+void buildMenu(TForm1& form) {
+    const QList<std::tuple<int, int, QString, QString>> entries = {
+        {-1, 0, "Ma commande", ""},
+        {0, 1, "Suivre ma commande", "SUIVI"},
+        {-1, 0, "Ma facture", "FACT"},
+    };
+    for (const auto& [parent, level, title, code] : entries) {
+        TCompetenceItem item;
+        item.ParentIndex = parent;
+        item.Level = level;
+        item.IconFile = "missing.png";
+        item.Title = title;
+        item.Code = code;
+        form.Competences.push_back(item);
+    }
+    form.PhoneNumber = "+33612345678";
+    form.BuildCompetenceMenu();
+}
+
+// Brings the window to one of its screens the way its handlers do.
+void showScreen(TForm1& form, const QString& screen) {
+    if (screen == "password reset") {
+        form.MDPOubliClick();
+    } else if (screen == "refused login") {
+        form.ShowLogin(false);
+        form.ShowMessageText("\n\nL'identification est erronée.");
+        form.ShowRetryButton("RELOG");
+    } else if (screen == "topic menu") {
+        form.ShowLogin(false);
+        form.ChangeUser->show();
+        buildMenu(form);
+    } else if (screen == "inside a group") {
+        showScreen(form, "topic menu");
+        form.OnCompetenceClick(form.Competences[0].CaptionLabel);
+    } else if (screen == "topic chosen") {
+        showScreen(form, "inside a group");
+        form.OnCompetenceClick(form.Competences[1].CaptionLabel);
+    } else if (screen == "farewell") {
+        showScreen(form, "topic chosen");
+        form.NOButtonClick();
+    }
+}
+
+// A control that acts on a click; the message label's click does nothing.
+bool isActionable(const TForm1& form, QWidget* control) {
+    if (control == form.MessageLabel || !control->isVisibleTo(&form))
+        return false;
+    const auto* events = dynamic_cast<ControlEvents*>(control);
+    return (events && events->OnClick) || qobject_cast<QLineEdit*>(control);
+}
+
+QList<QWidget*> actionableControls(const TForm1& form) {
+    QList<QWidget*> found;
+    for (QWidget* control : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (isActionable(form, control))
+            found << control;
+    return found;
+}
+
+// The controls the focus lands on while Tab is pressed round the whole window.
+QSet<QWidget*> reachedByTab(TForm1& form) {
+    QSet<QWidget*> reached;
+    form.setFocus();
+    for (int press = 0; press < 40; ++press) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : &form, Qt::Key_Tab);
+        if (QApplication::focusWidget())
+            reached << QApplication::focusWidget();
+    }
+    return reached;
+}
+
+QAccessibleInterface* accessibleOf(QWidget* control) {
+    return QAccessible::queryAccessibleInterface(control);
+}
+
+QString roleName(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::Window:
+        return "window";
+    case QAccessible::Button:
+        return "button";
+    case QAccessible::EditableText:
+        return "text field";
+    case QAccessible::StaticText:
+        return "label";
+    case QAccessible::Graphic:
+        return "picture";
+    case QAccessible::Client:
+        return "panel";
+    default:
+        return QString("role %1").arg(int(role));
+    }
+}
+
+// What a screen reader reads of the window: every shown object, in tree order, with its
+// role, name, states and the label relation of the fields.
+QString describe(QAccessibleInterface* node, int depth) {
+    QString line = QString(depth * 2, ' ') + roleName(node->role());
+    const QString name = node->text(QAccessible::Name);
+    if (!name.isEmpty())
+        line += " \"" + QString(name).replace('\n', "\\n") + '"';
+    const QString value = node->text(QAccessible::Value);
+    if (!value.isEmpty())
+        line += " value \"" + value + '"';
+    const QAccessible::State state = node->state();
+    if (state.focusable)
+        line += " [focusable]";
+    if (state.focused)
+        line += " [focused]";
+    if (state.passwordEdit)
+        line += " [password]";
+    for (const auto& [other, relation] : node->relations(QAccessible::Label))
+        line += " (labelled by \"" + other->text(QAccessible::Name) + "\")";
+    if (auto* actions = node->actionInterface(); actions && node->role() == QAccessible::Button)
+        line += " actions: " + actions->actionNames().join(", ");
+    line += '\n';
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (child && !child->state().invisible)
+            line += describe(child, depth + 1);
+    }
+    return line;
+}
+
+std::unique_ptr<TForm1> activeForm() {
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get()))
+        return nullptr;
+    return form;
+}
+
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+private slots:
+    void everyActionNamedAndReachable_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("actions");
+        QTest::newRow("login") << "login" << 5;
+        QTest::newRow("password reset") << "password reset" << 4;
+        QTest::newRow("refused login") << "refused login" << 2;
+        QTest::newRow("topic menu") << "topic menu" << 6;
+        QTest::newRow("inside a group") << "inside a group" << 5;
+        QTest::newRow("topic chosen") << "topic chosen" << 5;
+        QTest::newRow("farewell") << "farewell" << 3;
+    }
+    void everyActionNamedAndReachable() {
+        QFETCH(QString, screen);
+        QFETCH(int, actions);
+        TempConfigDir dir;
+        auto form = activeForm();
+        QVERIFY(form);
+        showScreen(*form, screen);
+        const QList<QWidget*> controls = actionableControls(*form);
+        QCOMPARE(controls.size(), actions);
+        const QSet<QWidget*> reached = reachedByTab(*form);
+        QAccessibleInterface* window = accessibleOf(form.get());
+        for (QWidget* control : controls) {
+            const char* which =
+                qPrintable(control->objectName() + " " + control->property("text").toString());
+            // A topic's icon is reached, named and pressed through its row's text.
+            QWidget* stop = control->focusProxy() ? control->focusProxy() : control;
+            QAccessibleInterface* node = accessibleOf(stop);
+            QVERIFY2(node && node->isValid(), which);
+            QVERIFY2(!node->text(QAccessible::Name).trimmed().isEmpty(), which);
+            const bool field = qobject_cast<QLineEdit*>(stop);
+            QVERIFY2(node->role() == (field ? QAccessible::EditableText : QAccessible::Button),
+                     which);
+            QVERIFY2(!node->state().invisible, which);
+            QVERIFY2(window->indexOfChild(accessibleOf(control)) >= 0, which);
+            QVERIFY2(reached.contains(stop), which);
+            if (!field)
+                QVERIFY2(node->actionInterface()->actionNames().contains(
+                             QAccessibleActionInterface::pressAction()),
+                         which);
+        }
+        // Nothing else takes the focus: no hidden text box, no hidden control.
+        for (QWidget* focused : reached)
+            QVERIFY2(focused == form.get() || focused->isVisible(),
+                     qPrintable(focused->objectName()));
+    }
+
+    void namesAsTheCustomerReadsThem() {
+        TempConfigDir dir;
+        auto form = activeForm();
+        QVERIFY(form);
+        const QList<QPair<QWidget*, QString>> expected = {
+            {form->imgValiderLoginButton, "Valider"},
+            {form->imgValiderForgetPasswordButton, "Valider"},
+            {form->imgQuitterButton, "Quitter"},
+            {form->imgNonMerciButton, "Non merci"},
+            {form->imgRappelezMoiButton, "Rappelez-moi !"},
+            {form->imgReessayerButton, "Réessayer"},
+            {form->imgReturnLoginButton, "Retour"},
+            {form->Label5, "Quitter"},
+            {form->ChangeUser, "Se déconnecter"},
+            {form->MDPOubli, "Mot de passe oublié ?"},
+            {form->Edit1, "E-Mail :"},
+            {form->Edit2, "Mot de passe :"},
+        };
+        for (const auto& [control, name] : expected)
+            QCOMPARE(accessibleOf(control)->text(QAccessible::Name), name);
+        // The back arrow is named by where it leads, which changes with the level.
+        showScreen(*form, "inside a group");
+        QCOMPARE(accessibleOf(form->BackComp)->text(QAccessible::Name),
+                 QString("Revenir à l'accueil"));
+        QCOMPARE(accessibleOf(form->BackComp)->role(), QAccessible::Button);
+        QCOMPARE(accessibleOf(form->Competences[1].CaptionLabel)->text(QAccessible::Name),
+                 QString("Suivre ma commande"));
+    }
+
+    void tabOrderFollowsTheScreen() {
+        TempConfigDir dir;
+        auto form = activeForm();
+        QVERIFY(form);
+        QTRY_COMPARE(QApplication::focusWidget(), form->Edit1);
+        QList<QWidget*> order;
+        for (int press = 0; press < 5; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << QApplication::focusWidget();
+        }
+        QCOMPARE(order, (QList<QWidget*>{form->Edit2, form->imgValiderLoginButton, form->MDPOubli,
+                                         form->Label5, form->Edit1}));
+    }
+
+    // A remembered customer starts on the greeting: no control has the focus until Tab.
+    void returningCustomerStartsWithNoControlFocused() {
+        TempConfigDir dir;
+        dir.writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+        auto form = activeForm();
+        QVERIFY(form);
+        QCOMPARE(QApplication::focusWidget(), form.get());
+        QTest::keyClick(form.get(), Qt::Key_Return);
+        QVERIFY(TForm1::Visible(form->ChangeUser));
+        QTest::keyClick(form.get(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->ChangeUser);
+    }
+
+    void enterAndSpaceActivate_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void enterAndSpaceActivate() {
+        QFETCH(int, key);
+        TempConfigDir dir;
+        auto form = activeForm();
+        QVERIFY(form);
+        form->MDPOubli->setFocus();
+        QTest::keyClick(form->MDPOubli, Qt::Key(key));
+        QVERIFY(TForm1::Visible(form->imgReturnLoginButton));
+        QVERIFY(!TForm1::Visible(form->Edit2));
+        form->imgReturnLoginButton->setFocus();
+        QTest::keyClick(form->imgReturnLoginButton, Qt::Key(key));
+        QVERIFY(TForm1::Visible(form->Edit2));
+        // The button hid itself: the focus stays with the window, not on the close cross.
+        QCOMPARE(QApplication::focusWidget(), form.get());
+        showScreen(*form, "topic menu");
+        form->Competences[0].CaptionLabel->setFocus();
+        QTest::keyClick(form->Competences[0].CaptionLabel, Qt::Key(key));
+        QCOMPARE(form->MenuTitle, QString("Ma commande"));
+        QVERIFY(TForm1::Visible(form->Competences[1].CaptionLabel));
+        form->Label5->setFocus();
+        QTest::keyClick(form->Label5, Qt::Key(key));
+        QVERIFY(form->FadeOutTimer->isActive());
+    }
+
+    void screenReaderPressRunsTheClick() {
+        TempConfigDir dir;
+        auto form = activeForm();
+        QVERIFY(form);
+        accessibleOf(form->MDPOubli)
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(TForm1::Visible(form->imgValiderForgetPasswordButton));
+    }
+
+    // The customer typing in a field and clicking a picture keeps typing in the field.
+    void mouseLeavesTheFocusAlone() {
+        TempConfigDir dir;
+        auto form = activeForm();
+        QVERIFY(form);
+        QTRY_COMPARE(QApplication::focusWidget(), form->Edit1);
+        QTest::mouseClick(form->MDPOubli, Qt::LeftButton, {}, QPoint(3, 3));
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
+        QTest::mouseClick(form->imgReturnLoginButton, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
+        QTest::keyClicks(QApplication::focusWidget(), "abc");
+        QCOMPARE(form->Edit1->text(), QString("abc"));
+    }
+
+    // Enter in the password field hides the login fields; the focus must not fall into a
+    // text box below the window, where typing and Tab would be lost.
+    void enterInThePasswordFieldKeepsTheFocusInSight() {
+        TempConfigDir dir;
+        auto form = activeForm();
+        QVERIFY(form);
+        form->Edit2->setFocus();
+        form->ShowLogin(false);
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused != form->Memo1 && focused != form->ReturnStrings);
+        form->ShowRetryButton("RELOG");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->imgReessayerButton);
+    }
+
+    void focusIsDrawn_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("image button") << "imgValiderLoginButton";
+        QTest::newRow("close cross") << "Label5";
+        QTest::newRow("link") << "MDPOubli";
+    }
+    void focusIsDrawn() {
+        QFETCH(QString, control);
+        TempConfigDir dir;
+        auto form = activeForm();
+        QVERIFY(form);
+        auto* w = form->findChild<QWidget*>(control);
+        const QImage before = w->grab().toImage();
+        w->setFocus(Qt::TabFocusReason);
+        QVERIFY(w->hasFocus());
+        const QImage focused = w->grab().toImage();
+        QVERIFY(before != focused);
+        w->clearFocus();
+        QCOMPARE(w->grab().toImage(), before);
+    }
+
+    // Each new message is announced once, when it is on screen; a hidden one is not.
+    void messagesAreAnnounced() {
+        TempConfigDir dir;
+        auto form = activeForm();
+        QVERIFY(form);
+        QSignalSpy announced(form->MessageLabel, &TLabel::announced);
+        form->ShowMessageText("\n\nL'identification est erronée.");
+        form->ShowMessageText("\nUn problème est survenu.");
+        form->MessageLabel->hide();
+        form->MessageLabel->setCaption("hidden");
+        form->MessageLabel->setCaption("\n\nAu revoir !");
+        form->MessageLabel->show();
+        QStringList texts;
+        for (const QList<QVariant>& arguments : announced)
+            texts << arguments.at(0).toString();
+        QCOMPARE(texts, (QStringList{"\n\nL'identification est erronée.",
+                                     "\nUn problème est survenu.", "\n\nAu revoir !"}));
+    }
+
+    // Printed for the record: the login screen as a screen reader gets it.
+    void loginScreenTree() {
+        TempConfigDir dir;
+        auto form = activeForm();
+        QVERIFY(form);
+        QTRY_COMPARE(QApplication::focusWidget(), form->Edit1);
+        const QString tree = describe(accessibleOf(form.get()), 0);
+        qInfo().noquote() << "\n" << tree;
+        QVERIFY(tree.contains("button \"Valider\" [focusable] actions: Press"));
+        QVERIFY(tree.contains("text field \"E-Mail :\" [focusable] [focused]"));
+        QVERIFY(tree.contains("button \"Quitter\""));
+        QVERIFY(!tree.contains("Memo"));
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "test_accessibility.moc"

@@ -1,0 +1,119 @@
+// What a system gets from the package: a valid desktop entry and software centre
+// description, the program, its icon at every size of the icon theme and its manual page,
+// with library dependencies read from the program itself.
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString AppId = "fr.orvane.Kestal";
+
+struct Run {
+    int exitCode = -1;
+    QString output;
+};
+
+Run run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(240000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAll())};
+}
+
+QStringList expectedFiles() {
+    QStringList files = {"/usr/bin/kestal", "/usr/share/applications/" + AppId + ".desktop",
+                         "/usr/share/metainfo/" + AppId + ".metainfo.xml",
+                         "/usr/share/man/man1/kestal.1.gz"};
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
+        files << QString("/usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(AppId);
+    return files;
+}
+
+} // namespace
+
+class TestPackaging : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir scratch_;
+    QString deb_;
+    QStringList files_;
+
+    QString field(const QString& name) {
+        return run("dpkg-deb", {"--field", deb_, name}).output.trimmed();
+    }
+
+private slots:
+    // The package is made once, from this build tree, in a folder of its own.
+    void initTestCase() {
+        QVERIFY(scratch_.isValid());
+        const Run cpack = run(KESTAL_CPACK, {"--config", KESTAL_BUILD_DIR "/CPackConfig.cmake",
+                                             "-G", "DEB", "-B", scratch_.path()});
+        QVERIFY2(cpack.exitCode == 0, qPrintable(cpack.output));
+        deb_ = scratch_.filePath(
+            QString("kestal_%1_%2.deb")
+                .arg(KESTAL_VERSION, run("dpkg", {"--print-architecture"}).output.trimmed()));
+        QVERIFY2(QFile::exists(deb_), qPrintable(cpack.output));
+        const Run contents = run("dpkg-deb", {"--contents", deb_});
+        QCOMPARE(contents.exitCode, 0);
+        for (const QString& line : contents.output.split('\n', Qt::SkipEmptyParts))
+            if (!line.startsWith('d'))
+                files_ << line.section(' ', -1).mid(1);
+    }
+
+    void desktopEntryIsValid() {
+        const Run check =
+            run("desktop-file-validate", {KESTAL_SOURCE_DIR "/packaging/" + AppId + ".desktop"});
+        QVERIFY2(check.exitCode == 0 && check.output.isEmpty(), qPrintable(check.output));
+    }
+
+    void metainfoIsValid() {
+        const Run check =
+            run("appstreamcli",
+                {"validate", "--no-net", KESTAL_BUILD_DIR "/packaging/" + AppId + ".metainfo.xml"});
+        QVERIFY2(check.exitCode == 0, qPrintable(check.output));
+    }
+
+    void packageHoldsFile_data() {
+        QTest::addColumn<QString>("path");
+        for (const QString& path : expectedFiles())
+            QTest::newRow(qPrintable(path)) << path;
+    }
+    void packageHoldsFile() {
+        QFETCH(QString, path);
+        QVERIFY2(files_.contains(path), qPrintable(files_.join('\n')));
+    }
+
+    // No test program, stand-in service or header comes along.
+    void packageHoldsNothingElse() {
+        const QStringList expected = expectedFiles();
+        QCOMPARE(QSet<QString>(files_.begin(), files_.end()),
+                 QSet<QString>(expected.begin(), expected.end()));
+    }
+
+    void dependsOnTheLibrariesItLinks_data() {
+        QTest::addColumn<QString>("package");
+        for (const char* package : {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libcurl4",
+                                    "libssl3", "libstdc++6", "libc6"})
+            QTest::newRow(package) << QString(package);
+    }
+    void dependsOnTheLibrariesItLinks() {
+        QFETCH(QString, package);
+        const QStringList depends = field("Depends").split(", ");
+        bool found = false;
+        for (const QString& dependency : depends)
+            found = found || dependency.section(' ', 0, 0) == package;
+        QVERIFY2(found, qPrintable(depends.join(", ")));
+    }
+
+    void identity() {
+        QCOMPARE(field("Package"), QString("kestal"));
+        QCOMPARE(field("Version"), QString(KESTAL_VERSION));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPackaging)
+#include "test_packaging.moc"

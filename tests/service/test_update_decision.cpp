@@ -1,0 +1,65 @@
+// What the version service's answer asks of the window: whether to offer the download and
+// which address, if any, goes to the browser.
+#include "service/update_decision.h"
+
+#include <QtTest>
+
+using namespace kestal;
+
+class TestUpdateDecision : public QObject {
+    Q_OBJECT
+
+private slots:
+    void decisions_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("osName");
+        QTest::addColumn<bool>("offer");
+        QTest::addColumn<QString>("downloadUrl");
+        const QByteArray urls = "URLMacOSX:https://dl.example/mac\r\n"
+                                "URLWindows:https://dl.example/win?v=1.2\r\n";
+        auto row = [](const char* name, QByteArray answer, QString os, bool offer, QString url) {
+            QTest::newRow(name) << answer << os << offer << url;
+        };
+        row("same version", "LastVersion:1.1\r\n" + urls, "Linux", false, "");
+        row("same, with blanks and tabs", "LastVersion: \t1.1  \r\n" + urls, "Linux", false, "");
+        row("no version line", "<html>500</html>", "Linux", false, "");
+        row("empty answer", "", "Linux", false, "");
+        row("version -1", "LastVersion:-1\r\n" + urls, "Linux", false, "");
+        row("newer", "LastVersion:1.2\r\n" + urls, "Linux", true, "https://dl.example/win?v=1.2");
+        row("older is offered too", "LastVersion:1.0\r\n" + urls, "Linux", true,
+            "https://dl.example/win?v=1.2");
+        row("same version written otherwise", "LastVersion:1.1.0\r\n" + urls, "Linux", true,
+            "https://dl.example/win?v=1.2");
+        row("the last line counts", "LastVersion:1.2\r\nLastVersion:1.1\r\n" + urls, "Linux", false,
+            "");
+        row("macOS reads its own key", "LastVersion:1.2\r\n" + urls, "MacOSX", true,
+            "https://dl.example/mac");
+        row("any other platform reads the Windows key", "LastVersion:1.2\r\n" + urls, "Windows",
+            true, "https://dl.example/win?v=1.2");
+        row("no address", "LastVersion:1.2\r\n", "Linux", true, "");
+        row("local file", "LastVersion:1.2\r\nURLWindows:file:///etc/passwd\r\n", "Linux", true,
+            "");
+        row("other scheme", "LastVersion:1.2\r\nURLWindows:javascript:alert(1)\r\n", "Linux", true,
+            "");
+        row("no host", "LastVersion:1.2\r\nURLWindows:https:///setup.exe\r\n", "Linux", true, "");
+        row("relative", "LastVersion:1.2\r\nURLWindows:/setup.exe\r\n", "Linux", true, "");
+        row("plain http", "LastVersion:1.2\r\nURLWindows:http://dl.example/k.exe\r\n", "Linux",
+            true, "http://dl.example/k.exe");
+        row("blank inside the address", "LastVersion:1.2\r\nURLWindows:https://dl.ex ample/\r\n",
+            "Linux", true, "");
+    }
+
+    void decisions() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, osName);
+        QFETCH(bool, offer);
+        QFETCH(QString, downloadUrl);
+        const UpdateDecision decision =
+            decideUpdate(answer.toStdString(), "1.1", osName.toStdString());
+        QCOMPARE(decision.offer, offer);
+        QCOMPARE(QString::fromStdString(decision.downloadUrl), downloadUrl);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdateDecision)
+#include "test_update_decision.moc"
