@@ -14,6 +14,10 @@ namespace {
 bool isIpv6Address(std::string_view host) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
         host = host.substr(1, host.size() - 2);
+    // inet_pton reads a C string: it would judge only the part before a NUL, and libcurl,
+    // also reading up to it, would be handed an address cut short.
+    if (host.find('\0') != std::string_view::npos)
+        return false;
     in6_addr address{};
     return ::inet_pton(AF_INET6, std::string(host).c_str(), &address) == 1;
 }

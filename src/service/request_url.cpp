@@ -44,6 +44,10 @@ bool splitHostPort(std::string_view hostPort, int defaultPort, RequestUrl& out) 
             return false;
     }
     out.host = std::string(hostPort.substr(0, hostEnd));
+    // libcurl decodes a percent escape in a host and would connect to another name than the
+    // one our Host line carries; no host of these services needs one.
+    if (out.host.find('%') != std::string::npos)
+        return false;
     const auto port = parsePort(hostEnd == std::string_view::npos ? std::string_view{}
                                                                   : hostPort.substr(hostEnd + 1),
                                 defaultPort);

@@ -15,7 +15,8 @@ struct RequestUrl {
 };
 
 // Parses an absolute http or https URL. Nothing for another scheme, a bad port, an empty
-// host, or a blank or control byte anywhere (the target goes verbatim on the wire).
+// host or one holding "%", or a blank or control byte anywhere (the target goes verbatim
+// on the wire).
 std::optional<RequestUrl> ParseRequestUrl(std::string_view url);
 
 // The value of the Host line: the host, with ":" and the port unless the port is 80.

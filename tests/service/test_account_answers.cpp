@@ -87,6 +87,13 @@ void TestAccountAnswers::members_data() {
     row("status number", "{\"error\":{\"status\":400}}", "error", "status", "400");
     row("status text", "{\"error\":{\"status\":\"400\"}}", "error", "status", "400");
     row("negative number", "{\"error\":{\"status\":-1}}", "error", "status", "-1");
+    row("largest 64-bit number", "{\"user\":{\"id\":18446744073709551615}}", "user", "id",
+        "18446744073709551615");
+    row("whole number beyond 64 bits keeps its digits",
+        "{\"user\":{\"id\":123456789012345678901234567890}}", "user", "id",
+        "123456789012345678901234567890");
+    row("negative whole number beyond 64 bits", "{\"error\":{\"status\":-9223372036854775809}}",
+        "error", "status", "-9223372036854775809");
     row("empty text", "{\"token\":{\"value\":\"\"}}", "token", "value", "");
     row("names are case-sensitive", "{\"User\":{\"id\":1}}", "user", "id", "unreadable");
     row("member missing", "{\"error\":{\"status\":401}}", "user", "id", "unreadable");

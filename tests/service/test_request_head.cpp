@@ -75,7 +75,8 @@ void TestRequestHead::rejectsUrls_data() {
     for (const char* url :
          {"ftp://h/", "file:///etc/passwd", "h/p", "http://", "http:///p", "http://:80/",
           "http://h:0/", "http://h:65536/", "http://h:8a/", "http://h/a b", "http://h/a\r\nX: y",
-          "http://h/\x7F", "http://[::1/", "http://[]:80/", "http://[::1]x/"})
+          "http://h/\x7F", "http://[::1/", "http://[]:80/", "http://[::1]x/", "http://a%2eb/",
+          "https://%63cc/p", "http://u@h%41:81/", "http://[fe80::1%25eth0]/"})
         QTest::newRow(url) << std::string(url);
 }
 
@@ -170,6 +171,8 @@ void TestRequestHead::proxyAddresses_data() {
     row("label of 64 characters", std::string(64, 'a') + ".lan", "80", "");
     row("half an IPv6 bracket", "[::1", "80", "");
     row("scheme in the host", "http://proxy.lan", "80", "");
+    row("NUL after an IPv6 address", std::string("::\0evil.example", 16), "80", "");
+    row("NUL inside an IPv6 address", std::string("[::1\0]", 6), "80", "");
 }
 
 void TestRequestHead::proxyAddresses() {
