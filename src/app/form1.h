@@ -7,6 +7,7 @@
 #include "app/ini_prop_storage.h"
 #include "service/call_context.h"
 #include "service/call_thread_host.h"
+#include "service/menu_navigation.h"
 
 #include <QMessageBox>
 #include <QPixmap>
@@ -227,6 +228,8 @@ private:
     kestal::CallContext MakeCallContext(const QString& operation) const;
     void ShowErrorBox(const QString& text);
     void ShowForgetPasswordControls();
+    std::vector<kestal::MenuPlace> MenuPlaces() const;
+    void ShowCompetenceRows(const std::vector<std::int32_t>& rows);
     void ShowCompetenceRow(int index, int row);
     void HideCompetence(const TCompetenceItem& item);
     void ArrangeCompetenceRows();

@@ -4,6 +4,7 @@
 #include "app/form1.h"
 #include "service/http_transport.h"
 #include "service/icon_cache.h"
+#include "service/menu_navigation.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -15,8 +16,7 @@
 
 namespace {
 
-const QString MenuHeading = QStringLiteral("Que concerne votre demande ?");
-const QString BackToTopHint = QStringLiteral("Revenir à l'accueil");
+const QString Heading = QString::fromUtf8(kestal::MenuHeading);
 const QColor Grey(128, 128, 128);
 const QColor Red(255, 0, 0);
 constexpr int IconWidth = 33;
@@ -81,7 +81,7 @@ void TForm1::BringToFront(QWidget* control) {
 }
 
 void TForm1::BuildCompetenceMenu() {
-    showMenuTitle(CompChooseLabel, MenuHeading, false);
+    showMenuTitle(CompChooseLabel, Heading, false);
     CompChooseLabel->show();
     for (int i = 0; i < Competences.size(); ++i) {
         TCompetenceItem& item = Competences[i];
@@ -111,10 +111,9 @@ void TForm1::BuildCompetenceMenu() {
         item.IconImage->repaint();
     }
     ArrangeCompetenceRows();
-    int row = 0;
-    for (int i = 0; i < Competences.size(); ++i)
-        if (Competences[i].ParentIndex == -1)
-            ShowCompetenceRow(i, row++);
+    const std::vector<std::int32_t> top = kestal::moveInMenu(MenuPlaces(), MenuPath, -1).rows;
+    for (std::size_t row = 0; row < top.size(); ++row)
+        ShowCompetenceRow(top[row], int(row));
     animateIcons();
 }
 
@@ -159,41 +158,39 @@ void TForm1::ReleaseCompetenceControls() {
     }
 }
 
+// Where each entry hangs, for the menu's navigation.
+std::vector<kestal::MenuPlace> TForm1::MenuPlaces() const {
+    std::vector<kestal::MenuPlace> places;
+    places.reserve(std::size_t(Competences.size()));
+    for (const TCompetenceItem& item : Competences)
+        places.push_back({item.ParentIndex, item.Level});
+    return places;
+}
+
 void TForm1::OnCompetenceClick(QObject* Sender) {
     const int idx = TagOf(Sender);
     if (idx == -2)
         return;
-    // An index from an older or malformed list leads back to the top rather than nowhere.
-    const bool entry = idx >= 0 && idx < Competences.size();
-    if (entry) {
-        const TCompetenceItem& chosen = Competences[idx];
-        const int back = chosen.Level == 0 ? -1 : MenuPath[chosen.Level - 1];
-        const bool backKnown = back >= 0 && back < Competences.size();
-        BackComp->Tag = backKnown ? back : -1;
-        BackComp->setToolTip(backKnown ? QStringLiteral("Revenir au menu \"") +
-                                             Competences[back].Title + '"'
-                                       : BackToTopHint);
+    const kestal::MenuMove move = kestal::moveInMenu(MenuPlaces(), MenuPath, idx);
+    if (move.opened >= 0) {
+        const TCompetenceItem& chosen = Competences[move.opened];
+        const bool toTop = move.backTarget < 0;
+        BackComp->Tag = move.backTarget;
+        BackComp->setToolTip(QString::fromStdString(kestal::backArrowHint(
+            toTop, toTop ? std::string() : Competences[move.backTarget].Title.toStdString())));
         BackComp->show();
         SelectedCompetence = chosen.Code;
         MenuTitle = chosen.Title;
-        MenuPath[chosen.Level] = idx;
     } else {
         BackComp->hide();
         SelectedCompetence.clear();
-        MenuTitle = MenuHeading;
+        MenuTitle = Heading;
     }
-    int row = 0;
-    for (int i = 0; i < Competences.size(); ++i) {
-        if (Competences[i].ParentIndex == (entry ? idx : -1))
-            ShowCompetenceRow(i, row++);
-        else
-            HideCompetence(Competences[i]);
-    }
+    MenuPath = move.path;
+    ShowCompetenceRows(move.rows);
     showMenuTitle(CompChooseLabel, MenuTitle, !SelectedCompetence.isEmpty());
     if (!SelectedCompetence.isEmpty()) {
-        MessageText = QStringLiteral("Vous allez être recontacté par un conseiller Orvane\nau "
-                                     "numéro suivant : \n\n") +
-                      PhoneNumber + QStringLiteral("\n\nSouhaitez-vous lancer le rappel ?");
+        MessageText = QString::fromStdString(kestal::confirmationText(PhoneNumber.toStdString()));
         MessageLabel->setCaption(MessageText);
         MessageLabel->show();
         BringToFront(MessageLabel);
@@ -206,6 +203,18 @@ void TForm1::OnCompetenceClick(QObject* Sender) {
         imgRappelezMoiButton->hide();
     }
     animateIcons();
+}
+
+// Shows `rows` in that order from the top; every other entry is hidden.
+void TForm1::ShowCompetenceRows(const std::vector<std::int32_t>& rows) {
+    std::vector<bool> shown(std::size_t(Competences.size()), false);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        ShowCompetenceRow(rows[row], int(row));
+        shown[std::size_t(rows[row])] = true;
+    }
+    for (int i = 0; i < Competences.size(); ++i)
+        if (!shown[std::size_t(i)])
+            HideCompetence(Competences[i]);
 }
 
 void TForm1::OnCompetenceEnter(QObject* Sender) {
