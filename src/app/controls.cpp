@@ -1,8 +1,11 @@
 #include "app/controls.h"
 
+#include "app/image_list.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 namespace {
 
@@ -39,21 +42,37 @@ void ControlEventDispatch::doubleClick(QWidget* control, ControlEvents& events,
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
 void TImage::setPicture(const QPixmap& picture) {
+    pendingResource_.clear();
     picture_ = picture;
     if (AutoSize)
         resize(picture_.size());
     update();
 }
 
+void TImage::setPicture(const QString& resource) {
+    pendingResource_ = resource;
+    picture_ = QPixmap();
+    if (AutoSize)
+        resize(PictureSize(resource));
+    update();
+}
+
+const QPixmap& TImage::picture() const {
+    if (!pendingResource_.isEmpty())
+        picture_ = LoadPicture(std::exchange(pendingResource_, QString()));
+    return picture_;
+}
+
 void TImage::paintEvent(QPaintEvent*) {
-    if (picture_.isNull())
+    const QPixmap& shown = picture();
+    if (shown.isNull())
         return;
     QPainter painter(this);
     if (Stretch) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, Smooth);
-        painter.drawPixmap(rect(), picture_);
+        painter.drawPixmap(rect(), shown);
     } else {
-        painter.drawPixmap(0, 0, picture_);
+        painter.drawPixmap(0, 0, shown);
     }
 }
 

@@ -44,7 +44,11 @@ class TImage : public QWidget, public ControlEvents {
 public:
     explicit TImage(QWidget* parent);
     void setPicture(const QPixmap& picture);
-    const QPixmap& picture() const { return picture_; }
+    // The picture of a resource, decoded only when it is first painted or asked for; its
+    // size is read from the file's header at once, so that an AutoSize image is sized at
+    // once too. Pictures of controls that start hidden then cost nothing at start.
+    void setPicture(const QString& resource);
+    const QPixmap& picture() const;
     bool Stretch = false;
     bool AutoSize = false;
     bool Smooth = false;
@@ -58,7 +62,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    QPixmap picture_;
+    mutable QPixmap picture_;
+    mutable QString pendingResource_; // set while the picture is not decoded yet
 };
 
 // A label: transparent unless given a background colour; sized to its text unless fixed.

@@ -1,5 +1,7 @@
 #include "app/image_list.h"
 
+#include <QImageReader>
+
 TImageList::TImageList(QSize size, const QStringList& resources)
     : size_(size), resources_(resources), images_(resources.size()) {}
 
@@ -13,4 +15,8 @@ QPixmap TImageList::GetBitmap(int index) const {
 
 QPixmap LoadPicture(const QString& resource) {
     return QPixmap(resource, "PNG");
+}
+
+QSize PictureSize(const QString& resource) {
+    return QImageReader(resource, "PNG").size();
 }

@@ -23,3 +23,6 @@ private:
 
 // A picture of the resources. PNG is named so that no other image format is probed.
 QPixmap LoadPicture(const QString& resource);
+
+// The size of that picture, read from the file's header without decoding it.
+QSize PictureSize(const QString& resource);
