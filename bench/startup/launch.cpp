@@ -1,9 +1,11 @@
 // Runs one program with KESTAL_EXIT_AFTER_FIRST_PAINT set and prints, on one line, the time
-// from just before its start to its first painted frame and its peak resident memory:
+// from just before its start to its first painted frame, its peak resident memory up to
+// that frame, and its peak resident memory over its whole run (which includes whatever it
+// does after the first frame, and its exit):
 //   bench_startup_launch <program> [arguments...]
-//   -> "first_paint_ms=<ms> peak_rss_kb=<kB>"
-// The program reports the monotonic clock at its first paint; both sides read the same
-// system-wide clock.
+//   -> "first_paint_ms=<ms> peak_rss_kb=<kB> run_peak_rss_kb=<kB>"
+// The program reports the monotonic clock and its memory at its first paint; both sides
+// read the same system-wide clock.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,13 +71,17 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s did not exit cleanly\n", argv[1]);
         return 1;
     }
-    const char* const tag = "first-paint-monotonic-ns ";
-    const std::size_t at = output.find(tag);
-    if (at == std::string::npos) {
+    const char* const clockTag = "first-paint-monotonic-ns ";
+    const char* const memoryTag = "first-paint-peak-rss-kb ";
+    const std::size_t clockAt = output.find(clockTag);
+    const std::size_t memoryAt = output.find(memoryTag);
+    if (clockAt == std::string::npos || memoryAt == std::string::npos) {
         std::fprintf(stderr, "%s reported no first paint\n", argv[1]);
         return 1;
     }
-    const long long painted = std::atoll(output.c_str() + at + std::strlen(tag));
-    std::printf("first_paint_ms=%.1f peak_rss_kb=%ld\n", (painted - start) / 1e6, usage.ru_maxrss);
+    const long long painted = std::atoll(output.c_str() + clockAt + std::strlen(clockTag));
+    const long paintedKb = std::atol(output.c_str() + memoryAt + std::strlen(memoryTag));
+    std::printf("first_paint_ms=%.1f peak_rss_kb=%ld run_peak_rss_kb=%ld\n",
+                (painted - start) / 1e6, paintedKb, usage.ru_maxrss);
     return 0;
 }

@@ -6,11 +6,12 @@
 #include <QObject>
 #include <chrono>
 #include <cstdio>
+#include <sys/resource.h>
 
 // For start-up measurements (bench/startup): with KESTAL_EXIT_AFTER_FIRST_PAINT set, the
-// program prints the monotonic clock once its first frame is painted, then quits. Without
-// the variable nothing is installed. Header-only so that the minimal window of the benchmark
-// is measured by exactly the same code.
+// program prints the monotonic clock and its peak resident memory so far once its first
+// frame is painted, then quits. Without the variable nothing is installed. Header-only so that the
+// minimal window of the benchmark is measured by exactly the same code.
 class FirstPaintExit final : public QObject {
 public:
     static void InstallIfAsked() {
@@ -34,11 +35,17 @@ protected:
 private:
     using QObject::QObject;
 
+    // The memory is read here rather than when the program has ended: what a program loads
+    // once its first frame is on screen (the client's network module) is not part of its
+    // start.
     void report() {
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        std::printf("first-paint-monotonic-ns %lld\n",
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        std::printf("first-paint-monotonic-ns %lld first-paint-peak-rss-kb %ld\n",
                     static_cast<long long>(
-                        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+                    usage.ru_maxrss);
         std::fflush(stdout);
         QCoreApplication::quit();
     }
