@@ -4,6 +4,7 @@
 #include "app/version_info.h"
 #include "service/atomic_file.h"
 #include "service/config_dir.h"
+#include "service/work_meter.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -134,6 +135,7 @@ void TForm1::CenterOnDesktop() {
 }
 
 void TForm1::FadeInTimerTimer() {
+    const kestal::MeasuredWork measured(kestal::Work::Animation);
     if (AlphaBlendValue() < 240) {
         setAlphaBlendValue(AlphaBlendValue() + FadeStep);
     } else {
@@ -143,6 +145,7 @@ void TForm1::FadeInTimerTimer() {
 }
 
 void TForm1::FadeOutTimerTimer() {
+    const kestal::MeasuredWork measured(kestal::Work::Animation);
     if (AlphaBlendValue() > FadeStep) {
         setAlphaBlendValue(AlphaBlendValue() - FadeStep);
     } else {

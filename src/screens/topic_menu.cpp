@@ -3,6 +3,7 @@
 #include "app/fonts.h"
 #include "app/form1.h"
 #include "service/icon_cache.h"
+#include "service/work_meter.h"
 
 #include <QApplication>
 #include <QImageReader>
@@ -203,6 +204,7 @@ void TForm1::OnCompetenceLeave(QObject* Sender) {
 // The icons grow from nothing to their width; a click meanwhile is handled at once.
 // The icons are taken afresh at every step: a list built meanwhile replaces Competences.
 void TForm1::animateIcons() {
+    const kestal::MeasuredWork measured(kestal::Work::Animation);
     for (int w = 0; w <= IconWidth; ++w) {
         QVector<TImage*> icons;
         icons.reserve(Competences.size());

@@ -3,6 +3,7 @@
 #include "service/network_loader.h"
 #include "service/request_head.h"
 #include "service/request_url.h"
+#include "service/work_meter.h"
 
 #include <optional>
 
@@ -60,6 +61,7 @@ enum class Method { Get, Post };
 
 bool exchange(const TransportOptions& options, Method method, const std::string& url,
               std::string_view data, std::string& response, std::int32_t& requestStartTime) {
+    const MeasuredWork measured(Work::Transport);
     requestStartTime = TimeOfDayMs();
     try {
         std::optional<RequestUrl> parsed =

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+
+namespace kestal {
+
+// The kinds of work that a visit's time is split into (bench/visit).
+enum class Work {
+    Transport, // inside a request, on whichever thread sends it
+    HandOver,  // a worker's step running on the main thread while the worker waits
+    MenuBuild, // building the topic menu
+    Animation, // the specified animations: icons growing, loader frames, fades
+    DiskWrite, // a file written through to the disk, as the settings store must
+};
+inline constexpr int WorkKinds = 5;
+
+// Receives, from any thread, the time spent in one piece of work, without the time of the
+// pieces of work nested in it on the same thread.
+class WorkMeter {
+public:
+    virtual ~WorkMeter() = default;
+    virtual void Add(Work work, std::chrono::steady_clock::time_point start,
+                     std::chrono::steady_clock::time_point end,
+                     std::chrono::nanoseconds exclusive) = 0;
+};
+
+// The meter that MeasuredWork reports to; none (the program's own case) unless a benchmark
+// installs one while no measured work runs.
+inline std::atomic<WorkMeter*> InstalledWorkMeter{nullptr};
+
+// Measures the scope it lives in as one piece of `work` when a meter is installed. Without
+// one it reads one pointer and does nothing else, so it can stay in the program.
+class MeasuredWork {
+public:
+    explicit MeasuredWork(Work work) noexcept
+        : meter_(InstalledWorkMeter.load(std::memory_order_relaxed)), work_(work) {
+        if (meter_ != nullptr)
+            Begin();
+    }
+    ~MeasuredWork() {
+        if (meter_ != nullptr)
+            End();
+    }
+    MeasuredWork(const MeasuredWork&) = delete;
+    MeasuredWork& operator=(const MeasuredWork&) = delete;
+
+private:
+    void Begin() noexcept;
+    void End() noexcept;
+
+    WorkMeter* meter_;
+    Work work_;
+    MeasuredWork* outer_ = nullptr;
+    std::chrono::steady_clock::time_point start_{};
+    std::chrono::steady_clock::time_point resumed_{};
+    std::chrono::nanoseconds spent_{0};
+};
+
+} // namespace kestal
