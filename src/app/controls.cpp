@@ -42,7 +42,7 @@ void ControlEventDispatch::doubleClick(QWidget* control, ControlEvents& events,
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
 void TImage::setPicture(const QPixmap& picture) {
-    pendingResource_.clear();
+    pending_ = nullptr;
     picture_ = picture;
     if (AutoSize)
         resize(picture_.size());
@@ -50,16 +50,20 @@ void TImage::setPicture(const QPixmap& picture) {
 }
 
 void TImage::setPicture(const QString& resource) {
-    pendingResource_ = resource;
-    picture_ = QPixmap();
+    setPicture([resource] { return LoadPicture(resource); });
     if (AutoSize)
         resize(PictureSize(resource));
+}
+
+void TImage::setPicture(std::function<QPixmap()> decode) {
+    pending_ = std::move(decode);
+    picture_ = QPixmap();
     update();
 }
 
 const QPixmap& TImage::picture() const {
-    if (!pendingResource_.isEmpty())
-        picture_ = LoadPicture(std::exchange(pendingResource_, QString()));
+    if (pending_)
+        picture_ = std::exchange(pending_, nullptr)();
     return picture_;
 }
 
@@ -103,8 +107,21 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
 
 void TLabel::setCaption(const QString& caption) {
     setText(caption);
-    if (AutoSize)
-        resize(sizeHint());
+    fitPending_ = AutoSize;
+    if (!isHidden())
+        fitToText();
+}
+
+void TLabel::fitToText() {
+    if (!fitPending_)
+        return;
+    fitPending_ = false;
+    resize(sizeHint());
+}
+
+void TLabel::showEvent(QShowEvent* event) {
+    fitToText();
+    QLabel::showEvent(event);
 }
 
 void TLabel::setFontColor(const QColor& color) {

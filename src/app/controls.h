@@ -48,6 +48,8 @@ public:
     // size is read from the file's header at once, so that an AutoSize image is sized at
     // once too. Pictures of controls that start hidden then cost nothing at start.
     void setPicture(const QString& resource);
+    // A picture that `decode` makes when it is first painted or asked for.
+    void setPicture(std::function<QPixmap()> decode);
     const QPixmap& picture() const;
     bool Stretch = false;
     bool AutoSize = false;
@@ -63,10 +65,12 @@ protected:
 
 private:
     mutable QPixmap picture_;
-    mutable QString pendingResource_; // set while the picture is not decoded yet
+    mutable std::function<QPixmap()> pending_; // set while the picture is not decoded yet
 };
 
 // A label: transparent unless given a background colour; sized to its text unless fixed.
+// A hidden label is sized when it is next shown: measuring text costs a text layout, and
+// many labels are captioned while no screen shows them.
 class TLabel : public QLabel, public ControlEvents {
     Q_OBJECT
 public:
@@ -83,6 +87,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void fitToText();
+    bool fitPending_ = false;
 };
 
 // A filled rectangle with an optional 1-pixel outline.

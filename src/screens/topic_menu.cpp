@@ -79,7 +79,11 @@ void TForm1::BuildCompetenceMenu() {
         item.IconImage->setGeometry(105, rowTop(i), IconWidth, IconHeight);
         item.IconImage->Stretch = true;
         item.IconImage->Smooth = true;
-        item.IconImage->setPicture(iconPicture(ConfigDirUtf8 + item.IconFile, devicePixelRatioF()));
+        // Decoded when first painted: the icons of closed groups are not shown yet.
+        item.IconImage->setPicture(
+            [path = ConfigDirUtf8 + item.IconFile, ratio = devicePixelRatioF()] {
+                return iconPicture(path, ratio);
+            });
         item.IconImage->setCursor(Qt::PointingHandCursor);
         item.IconImage->Tag = i;
         item.IconImage->OnClick = [this](QObject* s) { OnCompetenceClick(s); };
