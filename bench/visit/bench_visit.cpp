@@ -5,7 +5,7 @@
 // phase is split by the work meter of the program (service/work_meter.h) into the time inside
 // the transport, the main-thread work of the worker's steps, the menu build, the specified
 // waits (the 34-step icon animation, the loader's frames, the settings file written through
-// to the disk at each write) and the rest.
+// to the disk at each write), the window's deferred repaints, and the rest.
 //   bench_visit [visits (default: 20)]
 #include "app/form1.h"
 #include "demo-service/demo_server.h"
@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -74,9 +75,35 @@ struct PhaseTimes {
     std::chrono::nanoseconds rest{0};
 };
 
+// In the order of kestal::Work.
+constexpr const char* Columns[kestal::WorkKinds] = {"transport", "hand-over",  "menu",
+                                                    "animation", "disk write", "paint"};
+
 struct Phase {
     const char* name;
     std::vector<PhaseTimes> runs;
+};
+
+// Marks the window's deferred repaints as work of their own: the event that asks for one is
+// handed on from inside a measured scope. The repaints of the icon animation stay its own.
+class PaintMeter : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool repaint =
+            event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose;
+        if (!repaint || inside_ || kestal::MeasuredWork::Innermost() == Work::Animation)
+            return false;
+        inside_ = true;
+        {
+            const kestal::MeasuredWork measured(Work::Paint);
+            QCoreApplication::sendEvent(watched, event);
+        }
+        inside_ = false;
+        return true;
+    }
+
+private:
+    bool inside_ = false;
 };
 
 // Runs the event loop until `done` holds, looking every millisecond; false after 30 s.
@@ -140,27 +167,29 @@ public:
         std::printf("visit: whole visits of the window against the in-process stand-in, icons "
                     "cached; medians over %zu visits, in ms\n",
                     phases_[0].runs.size());
-        std::printf("  %-28s %8s %9s %9s %8s %10s %10s %7s\n", "phase", "wall", "transport",
-                    "hand-over", "menu", "animation", "disk write", "rest");
+        std::printf("  %-28s %8s", "phase", "wall");
+        for (const char* column : Columns)
+            std::printf(" %10s", column);
+        std::printf(" %7s\n", "rest");
         PhaseTimes sum;
         for (const Phase& phase : phases_) {
             const PhaseTimes median = medianOf(phase.runs);
-            std::printf("  %-28s %8.2f %9.2f %9.2f %8.2f %10.2f %10.2f %7.2f\n", phase.name,
-                        ms(median.wall), ms(median.work[0]), ms(median.work[1]), ms(median.work[2]),
-                        ms(median.work[3]), ms(median.work[4]), ms(median.rest));
+            printRow(phase.name, median);
             sum.wall += median.wall;
             for (int k = 0; k < kestal::WorkKinds; ++k)
                 sum.work[k] += median.work[k];
             sum.rest += median.rest;
         }
-        std::printf("  %-28s %8.2f %9.2f %9.2f %8.2f %10.2f %10.2f %7.2f\n", "whole visit",
-                    ms(sum.wall), ms(sum.work[0]), ms(sum.work[1]), ms(sum.work[2]),
-                    ms(sum.work[3]), ms(sum.work[4]), ms(sum.rest));
-        const double ours = ms(sum.work[1] + sum.work[2] + sum.rest);
-        std::printf("  hand-over + menu + rest per visit: %.2f ms (target: under 5 ms)\n", ours);
+        printRow("whole visit", sum);
+        const auto at = [&sum](Work work) { return sum.work[static_cast<int>(work)]; };
+        const double ours =
+            ms(at(Work::HandOver) + at(Work::MenuBuild) + at(Work::Paint) + sum.rest);
+        std::printf("  hand-over + menu + paint + rest per visit: %.2f ms (target: under 5 ms)\n",
+                    ours);
         std::printf("result visit_own_ms %.2f\nresult visit_transport_ms %.2f\n"
                     "result visit_waits_ms %.2f\nresult visit_wall_ms %.2f\n",
-                    ours, ms(sum.work[0]), ms(sum.work[3] + sum.work[4]), ms(sum.wall));
+                    ours, ms(at(Work::Transport)), ms(at(Work::Animation) + at(Work::DiskWrite)),
+                    ms(sum.wall));
     }
 
 private:
@@ -200,6 +229,13 @@ private:
         }
         phases_[phase].runs.push_back(times);
         return true;
+    }
+
+    static void printRow(const char* name, const PhaseTimes& times) {
+        std::printf("  %-28s %8.2f", name, ms(times.wall));
+        for (const auto time : times.work)
+            std::printf(" %10.2f", ms(time));
+        std::printf(" %7.2f\n", ms(times.rest));
     }
 
     static PhaseTimes medianOf(std::vector<PhaseTimes> runs) {
@@ -260,7 +296,11 @@ int main(int argc, char* argv[]) {
     kestal::InstalledWorkMeter.store(&meter);
 
     TForm1 form;
+    PaintMeter paintMeter;
     form.show();
+    // Deferred repaints are asked of the window widget, exposures of its native window.
+    form.installEventFilter(&paintMeter);
+    form.windowHandle()->installEventFilter(&paintMeter);
     if (!QTest::qWaitForWindowExposed(&form) ||
         !runUntil([&] { return !form.FadeInTimer->isActive(); })) {
         std::fprintf(stderr, "the window did not open\n");

@@ -6,6 +6,12 @@ namespace {
 thread_local MeasuredWork* innermost = nullptr;
 } // namespace
 
+std::optional<Work> MeasuredWork::Innermost() noexcept {
+    if (innermost == nullptr)
+        return std::nullopt;
+    return innermost->work_;
+}
+
 void MeasuredWork::Begin() noexcept {
     start_ = resumed_ = std::chrono::steady_clock::now();
     outer_ = innermost;

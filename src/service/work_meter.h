@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 
 namespace kestal {
 
@@ -12,8 +13,9 @@ enum class Work {
     MenuBuild, // building the topic menu
     Animation, // the specified animations: icons growing, loader frames, fades
     DiskWrite, // a file written through to the disk, as the settings store must
+    Paint,     // the window's deferred repaints (marked from outside, by bench/visit)
 };
-inline constexpr int WorkKinds = 5;
+inline constexpr int WorkKinds = 6;
 
 // Receives, from any thread, the time spent in one piece of work, without the time of the
 // pieces of work nested in it on the same thread.
@@ -44,6 +46,9 @@ public:
     }
     MeasuredWork(const MeasuredWork&) = delete;
     MeasuredWork& operator=(const MeasuredWork&) = delete;
+
+    // The kind of the innermost work measured on this thread now, if any.
+    static std::optional<Work> Innermost() noexcept;
 
 private:
     void Begin() noexcept;
