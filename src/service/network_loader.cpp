@@ -1,5 +1,6 @@
 #include "service/network_loader.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -37,17 +38,30 @@ const network::Functions* load() {
     return functions;
 }
 
-// Joined when the program ends, so that a load under way never meets the program's exit.
+// A load under way must never meet the program's exit: libcrypto's set-up registers its own
+// clean-up to run at exit, which would then tear down what the load is still setting up. So
+// the thread is joined when the application object goes, before the exit handlers run, and
+// otherwise (a program without one) when this object goes.
 struct PreloadThread {
     std::thread thread;
     PreloadThread() = default;
     PreloadThread(const PreloadThread&) = delete;
     PreloadThread& operator=(const PreloadThread&) = delete;
-    ~PreloadThread() {
+    ~PreloadThread() { join(); }
+    void join() {
         if (thread.joinable())
             thread.join();
     }
 };
+
+PreloadThread& preloadThread() {
+    static PreloadThread preload;
+    return preload;
+}
+
+void joinPreload() {
+    preloadThread().join();
+}
 
 } // namespace
 
@@ -57,9 +71,11 @@ const network::Functions* NetworkModule() {
 }
 
 void PreloadNetworkModule() {
-    static PreloadThread preload;
     static std::once_flag started;
-    std::call_once(started, [] { preload.thread = std::thread([] { NetworkModule(); }); });
+    std::call_once(started, [] {
+        preloadThread().thread = std::thread([] { NetworkModule(); });
+        qAddPostRoutine(&joinPreload);
+    });
 }
 
 } // namespace kestal
