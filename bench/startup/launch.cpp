@@ -75,12 +75,15 @@ int main(int argc, char* argv[]) {
     const char* const memoryTag = "first-paint-peak-rss-kb ";
     const std::size_t clockAt = output.find(clockTag);
     const std::size_t memoryAt = output.find(memoryTag);
-    if (clockAt == std::string::npos || memoryAt == std::string::npos) {
+    if (clockAt == std::string::npos) {
         std::fprintf(stderr, "%s reported no first paint\n", argv[1]);
         return 1;
     }
     const long long painted = std::atoll(output.c_str() + clockAt + std::strlen(clockTag));
-    const long paintedKb = std::atol(output.c_str() + memoryAt + std::strlen(memoryTag));
+    // A program built before the hook reported its memory: its whole run stands in.
+    const long paintedKb = memoryAt == std::string::npos
+                               ? usage.ru_maxrss
+                               : std::atol(output.c_str() + memoryAt + std::strlen(memoryTag));
     std::printf("first_paint_ms=%.1f peak_rss_kb=%ld run_peak_rss_kb=%ld\n",
                 (painted - start) / 1e6, paintedKb, usage.ru_maxrss);
     return 0;
