@@ -2,10 +2,16 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <link.h>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace kestal {
 namespace {
@@ -17,10 +23,41 @@ void reportUnusable(const char* why) {
                  network::ModuleFileName, why);
 }
 
-// The module is found by the loader's search path: in the build tree through the run path
-// of the build, once installed through the program's run path ($ORIGIN-relative).
+// The directories the program's own libraries are searched in: its run path (in a build
+// tree the build's module folder, once installed a folder relative to the program) first.
+std::vector<std::string> searchDirectories() {
+    void* const program = ::dlopen(nullptr, RTLD_NOW);
+    Dl_serinfo size{};
+    if (program == nullptr || ::dlinfo(program, RTLD_DI_SERINFOSIZE, &size) != 0)
+        return {};
+    const std::unique_ptr<Dl_serinfo, decltype(&std::free)> info(
+        static_cast<Dl_serinfo*>(std::malloc(size.dls_size)), &std::free);
+    if (!info)
+        return {};
+    if (::dlinfo(program, RTLD_DI_SERINFOSIZE, info.get()) != 0 ||
+        ::dlinfo(program, RTLD_DI_SERINFO, info.get()) != 0)
+        return {};
+    std::vector<std::string> directories;
+    for (unsigned i = 0; i < info->dls_cnt; ++i)
+        directories.emplace_back(info->dls_serpath[i].dls_name);
+    return directories;
+}
+
+// The module is looked for along the program's own search path, each place by its whole
+// name: a bare name would be searched for along the path of whoever calls dlopen, which is
+// not the program under a sanitizer that intercepts dlopen.
+void* openModule() {
+    for (const std::string& directory : searchDirectories()) {
+        const std::string path = directory + "/" + network::ModuleFileName;
+        if (::access(path.c_str(), F_OK) != 0)
+            continue;
+        return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    return ::dlopen(network::ModuleFileName, RTLD_NOW | RTLD_LOCAL);
+}
+
 const network::Functions* load() {
-    void* const handle = ::dlopen(network::ModuleFileName, RTLD_NOW | RTLD_LOCAL);
+    void* const handle = openModule();
     if (handle == nullptr) {
         reportUnusable(::dlerror());
         return nullptr;
