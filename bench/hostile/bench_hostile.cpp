@@ -103,6 +103,7 @@ int main(int argc, char* argv[]) {
         const auto [peakKb, requests] = runCase(description.second);
         std::printf("  %-55s %6.1f MB  (%zu requests)\n", description.first, peakKb / 1024.0,
                     requests);
+        std::printf("result hostile_%s %.1f\n", name.c_str(), peakKb / 1024.0);
     }
     return 0;
 }

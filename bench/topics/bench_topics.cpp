@@ -94,6 +94,11 @@ void benchReading() {
                     "entry; index of the answer %6.1f ms (min %6.1f)\n",
                     entries, read, list.median, list.min, 1000.0 * list.median / entries,
                     index.median, index.min);
+        if (entries < 50000)
+            std::printf("result topics_%d_us_per_entry %.2f\n", entries,
+                        1000.0 * list.median / entries);
+        else
+            std::printf("result topics_%d_ms %.1f\n", entries, list.median + index.median);
     }
     std::printf("  target: 50 000 entries (refused as unreadable) under 100 ms, growing "
                 "linearly\n");
@@ -123,6 +128,7 @@ void benchMenu() {
     std::printf("  median %.0f ms (min %.0f, max %.0f over %zu runs), icon animation included\n",
                 median(times), *std::min_element(times.begin(), times.end()),
                 *std::max_element(times.begin(), times.end()), times.size());
+    std::printf("result menu_%d_ms %.0f\n", entries, median(times));
 }
 
 } // namespace

@@ -105,7 +105,10 @@ void benchTransport() {
     std::printf("transport: %d GETs per loop on 127.0.0.1, taking turns, fresh connection each\n",
                 count);
     const double oursRate = 1 / median(loops.front().seconds);
+    const char* const resultNames[] = {nullptr, "transport_same_head", "transport_libcurl_head"};
+    std::size_t index = 0;
     for (const Loop& loop : loops) {
+        const char* const resultName = resultNames[index++];
         if (std::any_of(loop.seconds.begin(), loop.seconds.end(), [](double t) { return t < 0; })) {
             std::printf("  %-26s a request failed\n", loop.name);
             continue;
@@ -115,6 +118,8 @@ void benchTransport() {
             count / std::accumulate(loop.seconds.begin(), loop.seconds.end(), 0.0);
         std::printf("  %-26s %6.0f requests/s at the median (%5.0f overall), ours / this %.2f\n",
                     loop.name, rate, overall, oursRate / rate);
+        if (resultName != nullptr)
+            std::printf("result %s %.2f\n", resultName, oursRate / rate);
     }
     std::printf("  target: ours / bare >= 0.90\n");
 }
@@ -156,6 +161,7 @@ void benchKeyValue() {
                 keys);
     std::printf("  KeyValueIndex: build %.1f ms + %d reads %.1f ms = %.1f ms   (target < 50 ms)\n",
                 build * 1000, keys, reads * 1000, (build + reads) * 1000);
+    std::printf("result keyvalue_ms %.1f\n", (build + reads) * 1000);
     std::printf("  ExtractValue, %d reads: %.0f ms, extrapolated from %d sampled keys (%.3f ms "
                 "each, %zu found)\n",
                 keys, perKey * keys * 1000, sample, perKey * 1000, sampledFound);

@@ -1,5 +1,7 @@
 #include "app/controls.h"
 
+#include "app/image_list.h"
+
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -81,20 +83,40 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
 // Geometry is in logical pixels: a picture drawn for a scaled screen keeps its size.
 void TImage::setPicture(const QPixmap& picture) {
+    pending_ = nullptr;
     picture_ = picture;
     if (AutoSize)
         resize(picture_.deviceIndependentSize().toSize());
     update();
 }
 
+void TImage::setPicture(const QString& resource) {
+    setPicture([resource] { return LoadPicture(resource); });
+    if (AutoSize)
+        resize(PictureSize(resource));
+}
+
+void TImage::setPicture(std::function<QPixmap()> decode) {
+    pending_ = std::move(decode);
+    picture_ = QPixmap();
+    update();
+}
+
+const QPixmap& TImage::picture() const {
+    if (pending_)
+        picture_ = std::exchange(pending_, nullptr)();
+    return picture_;
+}
+
 void TImage::paintEvent(QPaintEvent*) {
-    if (!picture_.isNull()) {
+    const QPixmap& shown = picture();
+    if (!shown.isNull()) {
         QPainter painter(this);
         if (Stretch) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, Smooth);
-            painter.drawPixmap(rect(), picture_);
+            painter.drawPixmap(rect(), shown);
         } else {
-            painter.drawPixmap(0, 0, picture_);
+            painter.drawPixmap(0, 0, shown);
         }
     }
     ControlEventDispatch::paintFocusFrame(this, rect().adjusted(1, 1, -2, -2));
@@ -131,10 +153,18 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
 
 void TLabel::setCaption(const QString& caption) {
     setText(caption);
-    if (AutoSize)
-        resize(sizeHint());
+    fitPending_ = AutoSize;
+    if (!isHidden())
+        fitToText();
     if (AnnounceChanges && isVisible())
         announce();
+}
+
+void TLabel::fitToText() {
+    if (!fitPending_)
+        return;
+    fitPending_ = false;
+    resize(sizeHint());
 }
 
 // An alert is what screen readers speak at once, without the focus moving.
@@ -147,6 +177,7 @@ void TLabel::announce() {
 }
 
 void TLabel::showEvent(QShowEvent* event) {
+    fitToText();
     QLabel::showEvent(event);
     if (AnnounceChanges && !event->spontaneous())
         announce();

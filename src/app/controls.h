@@ -54,7 +54,13 @@ class TImage : public QWidget, public ControlEvents {
 public:
     explicit TImage(QWidget* parent);
     void setPicture(const QPixmap& picture);
-    const QPixmap& picture() const { return picture_; }
+    // The picture of a resource, decoded only when it is first painted or asked for; its
+    // size is read from the file's header at once, so that an AutoSize image is sized at
+    // once too. Pictures of controls that start hidden then cost nothing at start.
+    void setPicture(const QString& resource);
+    // A picture that `decode` makes when it is first painted or asked for.
+    void setPicture(std::function<QPixmap()> decode);
+    const QPixmap& picture() const;
     void setActivatable() { ControlEventDispatch::makeActivatable(this, *this); }
     bool Stretch = false;
     bool AutoSize = false;
@@ -70,10 +76,13 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    QPixmap picture_;
+    mutable QPixmap picture_;
+    mutable std::function<QPixmap()> pending_; // set while the picture is not decoded yet
 };
 
 // A label: transparent unless given a background colour; sized to its text unless fixed.
+// A hidden label is sized when it is next shown: measuring text costs a text layout, and
+// many labels are captioned while no screen shows them.
 class TLabel : public QLabel, public ControlEvents {
     Q_OBJECT
 public:
@@ -105,6 +114,8 @@ protected:
 
 private:
     void announce();
+    void fitToText();
+    bool fitPending_ = false;
 };
 
 // A filled rectangle with an optional 1-pixel outline.

@@ -6,11 +6,13 @@
 #include <QObject>
 #include <chrono>
 #include <cstdio>
+#include <sys/resource.h>
 
 // For start-up measurements (bench/startup): with KESTAL_EXIT_AFTER_FIRST_PAINT set, the
-// program prints the monotonic clock once its first frame is painted, then quits. Without
-// the variable nothing is installed. Header-only so that the minimal window of the benchmark
-// is measured by exactly the same code.
+// program prints the monotonic clock, its peak resident memory and the processor time it
+// used so far once its first frame is painted, then quits. Without the variable nothing is
+// installed. Header-only so that the minimal window of the benchmark is measured by exactly the
+// same code.
 class FirstPaintExit final : public QObject {
 public:
     static void InstallIfAsked() {
@@ -34,11 +36,21 @@ protected:
 private:
     using QObject::QObject;
 
+    // The memory is read here rather than when the program has ended: what a program loads
+    // once its first frame is on screen (the client's network module) is not part of its
+    // start. The processor time (user and system) shows the start's own work also on a busy
+    // machine, where the time on the clock mostly shows how long the program waited.
     void report() {
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        std::printf("first-paint-monotonic-ns %lld\n",
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        const long long cpuUs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL +
+                                usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+        std::printf("first-paint-monotonic-ns %lld first-paint-peak-rss-kb %ld "
+                    "first-paint-cpu-us %lld\n",
                     static_cast<long long>(
-                        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+                    usage.ru_maxrss, cpuUs);
         std::fflush(stdout);
         QCoreApplication::quit();
     }

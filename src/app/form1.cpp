@@ -6,6 +6,7 @@
 #include "app/window_move.h"
 #include "service/atomic_file.h"
 #include "service/config_dir.h"
+#include "service/work_meter.h"
 
 #include <QCursor>
 #include <QFile>
@@ -147,6 +148,7 @@ void TForm1::CenterOnPointerScreen() {
 }
 
 void TForm1::FadeInTimerTimer() {
+    const kestal::MeasuredWork measured(kestal::Work::Animation);
     if (AlphaBlendValue() < 240) {
         setAlphaBlendValue(AlphaBlendValue() + FadeStep);
     } else {
@@ -156,6 +158,7 @@ void TForm1::FadeInTimerTimer() {
 }
 
 void TForm1::FadeOutTimerTimer() {
+    const kestal::MeasuredWork measured(kestal::Work::Animation);
     if (AlphaBlendValue() > FadeStep) {
         setAlphaBlendValue(AlphaBlendValue() - FadeStep);
     } else {

@@ -204,6 +204,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -235,8 +236,10 @@ private:
     void ArrangeCompetenceRows();
     void ReleaseCompetenceControls();
     void BringToFront(QWidget* control);
+    void AfterFirstFrame();
 
     int alphaBlendValue_ = 0;
+    bool firstFramePainted_ = false;
     bool centred_ = false;
     std::uint64_t loaderShownFor_ = 0; // the session whose worker showed the loader last
     std::string configDirPath_;

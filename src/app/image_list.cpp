@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 
 TImageList::TImageList(QSize size, const QStringList& resources)
     : size_(size), resources_(resources), images_(resources.size()) {}
@@ -24,4 +25,8 @@ QString PictureVariant(const QString& resource, qreal ratio) {
 // The highest ratio of all screens: a window moved to the sharper screen stays sharp.
 QPixmap LoadPicture(const QString& resource) {
     return QPixmap(PictureVariant(resource, qGuiApp->devicePixelRatio()), "PNG");
+}
+
+QSize PictureSize(const QString& resource) {
+    return QImageReader(resource, "PNG").size();
 }

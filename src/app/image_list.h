@@ -29,3 +29,5 @@ QPixmap LoadPicture(const QString& resource);
 
 // The resource that LoadPicture reads for a screen of device pixel ratio `ratio`.
 QString PictureVariant(const QString& resource, qreal ratio);
+// The size of that picture, read from the file's header without decoding it.
+QSize PictureSize(const QString& resource);

@@ -24,7 +24,6 @@ QStringList loaderFrames() {
 void TForm1::CreateLayout() {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Application Kestal Orvane"));
-    setWindowIcon(LoadPicture(QStringLiteral(":/pictures/window_icon.png")));
     setFont(PixelFont(Face::Tahoma, 13));
     setWindowColor(QColor(0x51, 0x5E, 0x53));
     setAutoFillBackground(true);
@@ -165,14 +164,14 @@ void TForm1::CreateScreenControls() {
     BackComp->Tag = -1;
     BackComp->setCursor(Qt::PointingHandCursor);
     BackComp->setActivatable();
-    BackComp->setPicture(LoadPicture(QStringLiteral(":/pictures/back_arrow.png")));
+    BackComp->setPicture(QStringLiteral(":/pictures/back_arrow.png"));
     BackComp->hide();
     ChangeUser = NewImage({350, 44, 41, 40});
     ChangeUser->AutoSize = true;
     ChangeUser->setCursor(Qt::PointingHandCursor);
     ChangeUser->setToolTip(QStringLiteral("Se déconnecter"));
     ChangeUser->setActivatable();
-    ChangeUser->setPicture(LoadPicture(QStringLiteral(":/pictures/change_user.png")));
+    ChangeUser->setPicture(QStringLiteral(":/pictures/change_user.png"));
     ChangeUser->hide();
 }
 
@@ -252,7 +251,7 @@ TImage* TForm1::NewImageButton(const QPoint& place, const QString& picture,
     auto* button = new TImage(this);
     button->AutoSize = true;
     button->move(place);
-    button->setPicture(LoadPicture(QStringLiteral(":/pictures/") + picture));
+    button->setPicture(QStringLiteral(":/pictures/") + picture);
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(caption);
     button->setActivatable();

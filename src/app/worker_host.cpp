@@ -5,6 +5,7 @@
 #include "service/endpoints.h"
 #include "service/request_password.h"
 #include "service/transport_setup.h"
+#include "service/work_meter.h"
 
 #include <string.h>
 
@@ -94,6 +95,7 @@ void TForm1::ShowQuitButton() {
 
 // A new list replaces the earlier one, whose rows go, and the menu starts again at its top.
 void TForm1::BuildCompetenceMenu(const std::vector<kestal::TopicEntry>& topics) {
+    const kestal::MeasuredWork measured(kestal::Work::MenuBuild);
     ReleaseCompetenceControls();
     Competences.clear();
     MenuPath = {};

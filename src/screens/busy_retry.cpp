@@ -1,8 +1,10 @@
 // The busy indicator and the retry button.
 #include "app/form1.h"
 #include "service/retry_route.h"
+#include "service/work_meter.h"
 
 void TForm1::LoadingAnimTimerTimer() {
+    const kestal::MeasuredWork measured(kestal::Work::Animation);
     LoaderFrame = LoaderFrame + 1 > 11 ? 0 : LoaderFrame + 1;
     *LoaderPicture = ImageListLoader->GetBitmap(LoaderFrame);
     LoaderAnim->setPicture(*LoaderPicture);

@@ -5,6 +5,7 @@
 #include "service/http_transport.h"
 #include "service/icon_cache.h"
 #include "service/menu_navigation.h"
+#include "service/work_meter.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -100,8 +101,11 @@ void TForm1::BuildCompetenceMenu() {
         item.IconImage->setGeometry(105, rowTop(i), IconWidth, IconHeight);
         item.IconImage->Stretch = true;
         item.IconImage->Smooth = true;
+        // Decoded when first painted: the icons of closed groups are not shown yet.
         item.IconImage->setPicture(
-            iconPicture(configDirPath_ + item.IconFile.toStdString(), devicePixelRatioF()));
+            [path = configDirPath_ + item.IconFile.toStdString(), ratio = devicePixelRatioF()] {
+                return iconPicture(path, ratio);
+            });
         item.IconImage->setCursor(Qt::PointingHandCursor);
         item.IconImage->Tag = i;
         item.IconImage->OnClick = [this](QObject* s) { OnCompetenceClick(s); };
@@ -236,6 +240,7 @@ void TForm1::OnCompetenceLeave(QObject* Sender) {
 // The icons grow from nothing to their width; a click meanwhile is handled at once.
 // The icons are taken afresh at every step: a list built meanwhile replaces Competences.
 void TForm1::animateIcons() {
+    const kestal::MeasuredWork measured(kestal::Work::Animation);
     for (int w = 0; w <= IconWidth; ++w) {
         QVector<TImage*> icons;
         icons.reserve(Competences.size());

@@ -1,5 +1,7 @@
 #include "service/atomic_file.h"
 
+#include "service/work_meter.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -41,6 +43,7 @@ bool isLeftover(std::string_view name) {
 } // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view contents) {
+    const MeasuredWork measured(Work::DiskWrite);
     std::string temp = path + std::string(TemporaryMarker) + "XXXXXX";
     const int fd = ::mkstemp(temp.data()); // created 0600
     if (fd < 0)

@@ -2,6 +2,7 @@
 
 #include "service/answer_texts.h"
 #include "service/blanks.h"
+#include "service/work_meter.h"
 
 #include <QMetaObject>
 #include <algorithm>
@@ -81,6 +82,7 @@ void TCallThread::Synchronize(const std::function<void()>& step) {
         QMetaObject::invokeMethod(
             host_.HostObject(),
             [this, &step] {
+                const kestal::MeasuredWork measured(kestal::Work::HandOver);
                 if (host_.CurrentSession() != context_.Session) {
                     sessionEnded_ = true;
                     return;

@@ -1,11 +1,9 @@
 #include "service/icon_cache.h"
 
 #include "service/atomic_file.h"
+#include "service/network_loader.h"
 
-#include <array>
-#include <memory>
 #include <mutex>
-#include <openssl/evp.h>
 #include <png.h>
 #include <stdexcept>
 #include <unordered_set>
@@ -30,22 +28,16 @@ std::string IconName(std::string_view iconUrl) {
 }
 
 std::string IconFileName(std::string_view iconName) {
-    // One digest context per thread, reused: setting one up costs more than hashing a name.
-    static EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
-    thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(
-        EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int size = 0;
-    if (!md5 || !context || EVP_DigestInit_ex(context.get(), md5, nullptr) != 1 ||
-        EVP_DigestUpdate(context.get(), iconName.data(), iconName.size()) != 1 ||
-        EVP_DigestFinal_ex(context.get(), digest.data(), &size) != 1)
+    const network::Functions* const module = NetworkModule();
+    network::Block digest{};
+    if (module == nullptr || !module->md5(iconName, digest))
         throw std::runtime_error("MD5 digest failed");
     static constexpr char hex[] = "0123456789abcdef";
     std::string name;
-    name.reserve(2 * size + 4);
-    for (unsigned int i = 0; i < size; ++i) {
-        name.push_back(hex[digest[i] >> 4]);
-        name.push_back(hex[digest[i] & 0x0F]);
+    name.reserve(2 * digest.size() + 4);
+    for (const unsigned char byte : digest) {
+        name.push_back(hex[byte >> 4]);
+        name.push_back(hex[byte & 0x0F]);
     }
     return name + ".png";
 }

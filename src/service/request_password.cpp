@@ -2,18 +2,16 @@
 
 #include "build_config.h"
 #include "service/base64.h"
+#include "service/network_loader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
-#include <memory>
-#include <openssl/evp.h>
 #include <stdexcept>
 
 namespace kestal {
 namespace {
 
-using Block = std::array<unsigned char, 16>;
+using network::Block;
 
 Block fillBlock(std::string_view bytes) {
     Block block{};
@@ -22,16 +20,9 @@ Block fillBlock(std::string_view bytes) {
 }
 
 Block encryptBlock(const Block& key, const Block& plain) {
-    const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                              &EVP_CIPHER_CTX_free);
+    const network::Functions* const module = NetworkModule();
     Block cipher{};
-    int written = 0;
-    if (!ctx ||
-        EVP_EncryptInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr, key.data(), nullptr) != 1 ||
-        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), cipher.data(), &written, plain.data(),
-                          static_cast<int>(plain.size())) != 1 ||
-        written != static_cast<int>(cipher.size()))
+    if (module == nullptr || !module->encryptAes128Block(key, plain, cipher))
         throw std::runtime_error("AES-128 encryption failed");
     return cipher;
 }

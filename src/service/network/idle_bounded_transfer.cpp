@@ -1,4 +1,4 @@
-#include "service/idle_bounded_transfer.h"
+#include "service/network/idle_bounded_transfer.h"
 
 #include <algorithm>
 #include <cerrno>

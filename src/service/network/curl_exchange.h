@@ -1,0 +1,15 @@
+#pragma once
+
+#include "service/network_module.h"
+
+#include <string>
+
+namespace kestal::network {
+
+// libcurl's global set-up, once for the process.
+void InitialiseCurl();
+
+// One prepared exchange through libcurl (see Functions::perform).
+bool PerformExchange(const PreparedExchange& exchange, std::string& response);
+
+} // namespace kestal::network

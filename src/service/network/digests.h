@@ -1,0 +1,13 @@
+#pragma once
+
+#include "service/network_module.h"
+
+#include <string_view>
+
+namespace kestal::network {
+
+// The two primitives of libcrypto that the service layer uses (see Functions).
+bool Md5(std::string_view bytes, Block& digest);
+bool EncryptAes128Block(const Block& key, const Block& plain, Block& cipher);
+
+} // namespace kestal::network

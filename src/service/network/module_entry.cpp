@@ -1,0 +1,18 @@
+// The one symbol the module exports: the table of what it offers.
+#include "service/network/curl_exchange.h"
+#include "service/network/digests.h"
+
+namespace {
+
+const kestal::network::Functions Table = {
+    kestal::network::InterfaceVersion,    &kestal::network::InitialiseCurl,
+    &kestal::network::PerformExchange,    &kestal::network::Md5,
+    &kestal::network::EncryptAes128Block,
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const kestal::network::Functions*
+kestal_network_functions() {
+    return &Table;
+}

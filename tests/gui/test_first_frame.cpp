@@ -1,0 +1,38 @@
+// What the window leaves until its first frame is on screen: the network libraries come
+// after it (libcurl stands for them: the test support links libcrypto itself), on a thread
+// of their own, and the window icon is set once the frame is shown.
+#include "app/form1.h"
+#include "support/temp_config_dir.h"
+
+#include <QtTest>
+#include <dlfcn.h>
+
+namespace {
+
+bool libcurlLoaded() {
+    void* handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr)
+        return false;
+    ::dlclose(handle);
+    return true;
+}
+
+} // namespace
+
+class TestFirstFrame : public QObject {
+    Q_OBJECT
+private slots:
+    void networkAndIconComeAfterTheFirstFrame() {
+        kestal::test::TempConfigDir dir;
+        TForm1 form;
+        form.show();
+        QVERIFY(!libcurlLoaded());
+        QVERIFY(form.windowIcon().isNull());
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY(!form.windowIcon().isNull());
+        QTRY_VERIFY(libcurlLoaded());
+    }
+};
+
+QTEST_MAIN(TestFirstFrame)
+#include "test_first_frame.moc"
