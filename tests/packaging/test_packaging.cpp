@@ -25,7 +25,9 @@ Run run(const QString& program, const QStringList& arguments) {
 }
 
 QStringList expectedFiles() {
-    QStringList files = {"/usr/bin/kestal", "/usr/share/applications/" + AppId + ".desktop",
+    // The program loads its network libraries from a module of its own, after its first frame.
+    QStringList files = {"/usr/bin/kestal", "/usr/lib/kestal/libkestal_network.so",
+                         "/usr/share/applications/" + AppId + ".desktop",
                          "/usr/share/metainfo/" + AppId + ".metainfo.xml",
                          "/usr/share/man/man1/kestal.1.gz"};
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
@@ -107,6 +109,25 @@ private slots:
         for (const QString& dependency : depends)
             found = found || dependency.section(' ', 0, 0) == package;
         QVERIFY2(found, qPrintable(depends.join(", ")));
+    }
+
+    // Unpacked where the package would put it, the program finds its network module beside
+    // it through its own run path, not through the build tree.
+    void installedProgramFindsItsModule() {
+        const QString root = scratch_.filePath("root");
+        QCOMPARE(run("dpkg-deb", {"-x", deb_, root}).exitCode, 0);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("KESTAL_EXIT_AFTER_FIRST_PAINT", "1");
+        environment.insert("XDG_CONFIG_HOME", scratch_.filePath("config"));
+        environment.remove("LD_LIBRARY_PATH");
+        program.setProcessEnvironment(environment);
+        program.start(root + "/usr/bin/kestal", {});
+        QVERIFY(program.waitForFinished(60000));
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(!errors.contains("network module"), qPrintable(errors));
     }
 
     void identity() {
