@@ -28,13 +28,13 @@ TCallThread::TCallThread(bool CreateSuspended, std::string operation, kestal::Ca
     state_.Groups = context_.Groups;
     // The object lives where the window does: its hand-overs run there.
     moveToThread(host_.HostObject()->thread());
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    connect(this, &QThread::finished, this, &TCallThread::DeleteWhenFinished, Qt::DirectConnection);
     if (!CreateSuspended)
         Start();
 }
 
-// Runs on the main thread, from deleteLater after the thread has finished: everything the
-// worker did is over by then.
+// Runs on the main thread, from the deleteLater of DeleteWhenFinished: everything the
+// worker did with this object is over by then.
 TCallThread::~TCallThread() {
     kestal::HappensAfter(this);
     --running_;
@@ -51,7 +51,14 @@ void TCallThread::run() {
     Execute();
     // The password lives no longer than the chain that sent it.
     context_.Edit2Text.clear();
+}
+
+// On the worker thread, as it emits finished after run(). Asked for from here, the deletion
+// comes after all the worker did with this object; through a queued connection, Qt would
+// still read the object on this thread after the last mark our code can set.
+void TCallThread::DeleteWhenFinished() {
     kestal::HappensBefore(this);
+    deleteLater();
 }
 
 void TCallThread::Execute() {

@@ -47,6 +47,7 @@ private:
     bool Runs(std::initializer_list<const char*> codes) const;
     void HandOver(const std::function<void()>& onMainThread);
     Q_INVOKABLE void RunHandedOver(); // on the main thread, within HandOver
+    void DeleteWhenFinished();
     void Synchronize(const std::function<void()>& step);
     void RunStep(const std::string& retryAction, const std::function<void()>& step);
 
