@@ -2,10 +2,10 @@
 
 // Marks for ThreadSanitizer an order between threads that it cannot see for itself. The Qt
 // library of the system is not built with the sanitizer, so the waits inside Qt's locks (a
-// blocking queued call, the finished signal that leads to deleteLater) order nothing as far
-// as the sanitizer knows. Where our code hands work to another thread through Qt, it says so
-// with these two calls on a tag that both sides share. Outside a ThreadSanitizer build they
-// are empty and cost nothing.
+// blocking queued call, an event posted to another thread such as deleteLater) order
+// nothing as far as the sanitizer knows. Where our code hands work to another thread
+// through Qt, it says so with these two calls on a tag that both sides share. Outside a
+// ThreadSanitizer build they are empty and cost nothing.
 
 #if defined(__SANITIZE_THREAD__)
 #define KESTAL_THREAD_SANITIZER 1
