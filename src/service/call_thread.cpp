@@ -2,6 +2,7 @@
 
 #include "service/answer_texts.h"
 #include "service/blanks.h"
+#include "service/happens_before.h"
 #include "service/work_meter.h"
 
 #include <QMetaObject>
@@ -23,19 +24,39 @@ TCallThread::TCallThread(bool CreateSuspended, std::string operation, kestal::Ca
     state_.UserID = context_.UserID;
     state_.Salt = context_.Salt;
     state_.Groups = context_.Groups;
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    // The object lives where the window does: its hand-overs run there.
+    moveToThread(host_.HostObject()->thread());
+    connect(this, &QThread::finished, this, &TCallThread::DeleteWhenFinished, Qt::DirectConnection);
     if (!CreateSuspended)
-        start();
+        Start();
 }
 
+// Runs on the main thread, from the deleteLater of DeleteWhenFinished: everything the
+// worker did with this object is over by then.
 TCallThread::~TCallThread() {
+    kestal::HappensAfter(this);
     --running_;
 }
 
+// What the creator set up is there before the thread runs.
+void TCallThread::Start() {
+    kestal::HappensBefore(this);
+    start();
+}
+
 void TCallThread::run() {
+    kestal::HappensAfter(this);
     Execute();
     // The password lives no longer than the chain that sent it.
     context_.Edit2Text.clear();
+}
+
+// On the worker thread, as it emits finished after run(). Asked for from here, the deletion
+// comes after all the worker did with this object; through a queued connection, Qt would
+// still read the object on this thread after the last mark our code can set.
+void TCallThread::DeleteWhenFinished() {
+    kestal::HappensBefore(this);
+    deleteLater();
 }
 
 void TCallThread::Execute() {
@@ -62,11 +83,8 @@ void TCallThread::Execute() {
         RunStep(retryAction, [this, &step] { (this->*step.run)(); });
     }
     Synchronize([this] { host_.HideLoader(); });
-    if (sessionEnded_) {
-        QMetaObject::invokeMethod(
-            host_.HostObject(), [this] { host_.HideLoaderOf(context_.Session); },
-            Qt::BlockingQueuedConnection);
-    }
+    if (sessionEnded_)
+        HandOver([this] { host_.HideLoaderOf(context_.Session); });
 }
 
 bool TCallThread::Runs(std::initializer_list<const char*> codes) const {
@@ -74,24 +92,38 @@ bool TCallThread::Runs(std::initializer_list<const char*> codes) const {
                        [this](const char* code) { return Operation == code; });
 }
 
+// Runs `onMainThread` on the main thread and waits until it has finished there. The worker
+// and the main thread take turns: each sees all the other did before its turn. The call
+// goes by name: a lambda would travel in a slot object that this thread frees after the
+// main thread has read it, an order only Qt's own locks create.
+void TCallThread::HandOver(const std::function<void()>& onMainThread) {
+    handedOver_ = &onMainThread;
+    kestal::HappensBefore(this);
+    QMetaObject::invokeMethod(this, "RunHandedOver", Qt::BlockingQueuedConnection);
+    kestal::HappensAfter(this);
+}
+
+void TCallThread::RunHandedOver() {
+    kestal::HappensAfter(this);
+    (*handedOver_)();
+    kestal::HappensBefore(this);
+}
+
 // Runs `step` on the main thread and waits until it has finished there; the fields the
 // worker wrote since the last hand-over reach the window first. When the customer session
 // of the worker has ended, neither happens and the chain stops.
 void TCallThread::Synchronize(const std::function<void()>& step) {
     if (!sessionEnded_) {
-        QMetaObject::invokeMethod(
-            host_.HostObject(),
-            [this, &step] {
-                const kestal::MeasuredWork measured(kestal::Work::HandOver);
-                if (host_.CurrentSession() != context_.Session) {
-                    sessionEnded_ = true;
-                    return;
-                }
-                if (!written_.empty())
-                    host_.MirrorState(std::exchange(written_, {}));
-                step();
-            },
-            Qt::BlockingQueuedConnection);
+        HandOver([this, &step] {
+            const kestal::MeasuredWork measured(kestal::Work::HandOver);
+            if (host_.CurrentSession() != context_.Session) {
+                sessionEnded_ = true;
+                return;
+            }
+            if (!written_.empty())
+                host_.MirrorState(std::exchange(written_, {}));
+            step();
+        });
     }
     if (sessionEnded_)
         Operation = Exit;

@@ -29,7 +29,7 @@ public:
     TCallThread(const TCallThread&) = delete;
     TCallThread& operator=(const TCallThread&) = delete;
 
-    void Start() { start(); }
+    void Start();
     // Workers created and not yet deleted.
     static int Running() { return running_.load(); }
 
@@ -45,6 +45,9 @@ private:
 
     void Execute();
     bool Runs(std::initializer_list<const char*> codes) const;
+    void HandOver(const std::function<void()>& onMainThread);
+    Q_INVOKABLE void RunHandedOver(); // on the main thread, within HandOver
+    void DeleteWhenFinished();
     void Synchronize(const std::function<void()>& step);
     void RunStep(const std::string& retryAction, const std::function<void()>& step);
 
@@ -85,6 +88,8 @@ private:
     kestal::CallState state_;
     kestal::StateChange written_; // written since the last hand-over
     bool sessionEnded_ = false;   // set on the main thread during a hand-over
+    // What the main thread runs at the hand-over in progress.
+    const std::function<void()>* handedOver_ = nullptr;
     std::string token_;
     static std::atomic<int> running_;
 };

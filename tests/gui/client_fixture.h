@@ -74,13 +74,14 @@ private:
 
     TempConfigDir configDir_;
     TestAuthority authority_;
-    FakeHttpServer accountServer_;
-    FakeHttpServer callbackServer_;
     mutable std::mutex mutex_;
     std::vector<std::string> log_;
     std::atomic<int> saltsIssued_{0};
     std::atomic<int> eligibilities_{0};
     std::map<std::string, std::optional<QByteArray>> savedEnvironment_;
+    // Last: the servers stop, and their handlers end, before what the handlers use goes.
+    FakeHttpServer accountServer_;
+    FakeHttpServer callbackServer_;
 
 public:
     const TempConfigDir& config() const { return configDir_; }

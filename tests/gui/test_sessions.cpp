@@ -169,6 +169,38 @@ private slots:
         QCOMPARE(form.SelectedCompetence, QString("SecondB"));
         QCOMPARE(form.CompChooseLabel->text(), QString("Second deux"));
     }
+
+    // Two workers of one customer run at once and hand their steps to the window in turn:
+    // the list that arrives last is the one shown, whole, and no loader is left once both
+    // have ended.
+    void twoWorkersAtOnce() {
+        FakeServices services;
+        services.eligibilityAnswer = topics(services, "Lent");
+        Latch latch;
+        latch.hold(services, 1);
+        services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+        TForm1 form;
+        form.show();
+        form.StartDelayedTimerTimer();
+        QVERIFY(latch.waitUntilHeld());
+        services.eligibilityAnswer = topics(services, "Rapide");
+        form.Button2Click();
+        QCOMPARE(TCallThread::Running(), 2);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !form.Competences.isEmpty() && form.Competences[0].Title == "Rapide un"; },
+            20000));
+        latch.release(); // the first worker's list arrives now and replaces the second
+        QVERIFY(WaitForWorkers());
+        QCoreApplication::processEvents();
+
+        QCOMPARE(form.Competences.size(), 2);
+        QCOMPARE(form.Competences[0].Title, QString("Lent un"));
+        QCOMPARE(liveRows(form), 2);
+        QVERIFY(TForm1::Visible(form.CompChooseLabel));
+        QVERIFY(!TForm1::Visible(form.LoaderAnim));
+        QCOMPARE(form.UserID, QString(12, ' ') + "1234");
+        QCOMPARE(countOf(services.log(), "POST /button ELIGIBILITE"), 2);
+    }
 };
 
 QTEST_MAIN(TestSessions)
