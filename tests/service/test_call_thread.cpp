@@ -7,7 +7,7 @@
 #include "service/call_thread.h"
 #include "service/callback_requests.h"
 #include "service/request_password.h"
-#include "support/fake_http_server.h"
+#include "support/fake_services.h"
 #include "support/png_pictures.h"
 
 #include <QtTest>
@@ -21,12 +21,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kAccountPath = "/webapp/wcs/stores/controller/json/api/request";
+const std::string kAccountPath = AccountPath;
 const std::string kEmail = "jean.dupont@exemple.fr";
 // Whatever form the password takes on its way (escaped, encoded), this part of it shows.
 const std::string kPasswordCore = "M0t-de-passe";
 const std::string kPassword = kPasswordCore + "'secret";
-const std::string kSuffix = "Zq7Xw2Lm";
 const std::string kUserId = "            1234";
 const QByteArray kPng = QByteArray::fromStdString(PngPicture(33, 30));
 
@@ -126,90 +125,24 @@ private:
     }
 };
 
-// The account and call-back services on one fake server. Each step's replies are served
-// in order, the last one for every further request.
-class FakeServices {
+// The fake services answering as the steps of a worker expect by default: a token, a reset
+// sent, a login accepted, salts that give full passwords, an eligible customer without
+// topics, a call-back accepted, icons that are PNG pictures.
+class WorkerServices : public FakeServices {
 public:
-    FakeServices() {
-        replies_["token"] = {json("{\"token\":{\"value\":\"T0K\"}}")};
-        replies_["reset"] = {json("{\"result\":{\"status\":\"200\",\"message\":\"x\"}}")};
-        replies_["login"] = {
-            json("{\"user\":{\"id\":1234,\"civilite\":\"M\",\"nom\":\"Exemple\"}}")};
-        replies_["salt"] = {Reply(200, "Salt:" + FullSalt() + "\r\n")};
-        replies_["elig"] = {
-            Reply(200, "Statut:OK\nEligibiliteKestalDigital:1\nNumTel:+33123456789\n")};
-        replies_["dring"] = {Reply(200, "Statut:OK\nMessage:Un conseiller vous rappelle.\n")};
-        replies_["icon"] = {Reply(200, kPng.toStdString(), "image/png")};
-        server_.setHandler([this](const RecordedRequest& request) { return replyTo(request); });
+    WorkerServices() {
+        set("token", {JsonReply("{\"token\":{\"value\":\"T0K\"}}")});
+        set("reset", {JsonReply("{\"result\":{\"status\":\"200\",\"message\":\"x\"}}")});
+        set("login", {LoginAccepted("1234", "M", "Exemple")});
+        set("salt", {Reply(200, "Salt:" + FullSalt() + "\r\n")});
+        set("elig", {Reply(200, "Statut:OK\nEligibiliteKestalDigital:1\nNumTel:+33123456789\n")});
+        set("dring", {Reply(200, "Statut:OK\nMessage:Un conseiller vous rappelle.\n")});
+        set("icon", {Reply(200, kPng.toStdString(), "image/png")});
     }
-
-    static Reply json(const std::string& body) { return Reply(200, body, "application/json"); }
-
-    void set(const QString& step, std::deque<Reply> replies) {
-        const std::lock_guard lock(mutex_);
-        replies_[step] = std::move(replies);
-    }
-    void set(const QString& step, const std::string& body) { set(step, {Reply(200, body)}); }
-
-    std::string url(const std::string& path) const { return server_.url(path); }
-
-    // Each request the services received, named after the step that sent it.
-    QStringList steps() const {
-        QStringList out;
-        for (const RecordedRequest& request : server_.requests())
-            out << stepOf(request);
-        return out;
-    }
-    std::vector<RecordedRequest> requests() const { return server_.requests(); }
-
-    // A salt that gives a full request password for the identifiers of these tests.
-    static std::string FullSalt() { return findSalt(true); }
-    static std::string ShortSalt() { return findSalt(false); }
-
-private:
-    static std::string findSalt(bool full) {
-        for (int n = 0;; ++n) {
-            // Appended: GCC 12 at -O3 takes an insert in front for an overlapping copy.
-            const std::string salt = std::string("S").append(std::to_string(1000000 + n));
-            const bool fullForBoth = CalculatedPassword(salt, kUserId, kSuffix).size() >= 22 &&
-                                     CalculatedPassword(salt, "", kSuffix).size() >= 22;
-            const bool shortForUser = CalculatedPassword(salt, kUserId, kSuffix).size() < 22;
-            if (full ? fullForBoth : shortForUser)
-                return salt;
-        }
-    }
-
-    static QString stepOf(const RecordedRequest& request) {
-        const bool post = request.method == "POST";
-        if (request.target.starts_with(kAccountPath)) {
-            if (!post)
-                return "token";
-            return request.body.find("LoginEC") != std::string::npos ? "login" : "reset";
-        }
-        if (request.target.starts_with("/button")) {
-            if (!post)
-                return "salt";
-            return request.body.find("Methode=DRING") != std::string::npos ? "dring" : "elig";
-        }
-        if (request.target.starts_with("/icons/"))
-            return "icon";
-        return QString::fromStdString(request.target);
-    }
-
-    Reply replyTo(const RecordedRequest& request) {
-        const std::lock_guard lock(mutex_);
-        std::deque<Reply>& queue = replies_[stepOf(request)];
-        if (queue.empty())
-            return Reply(404, "");
-        const Reply reply = queue.front();
-        if (queue.size() > 1)
-            queue.pop_front();
-        return reply;
-    }
-
-    std::mutex mutex_;
-    std::map<QString, std::deque<Reply>> replies_;
-    FakeHttpServer server_; // last: stops before the replies go
+    // A salt that gives a full request password for the identifiers of these tests (also
+    // the empty one of a login that brought none).
+    static std::string FullSalt() { return FullSaltFor({kUserId, ""}); }
+    static std::string ShortSalt() { return ShortSaltFor(kUserId); }
 };
 
 // A port that refuses connections: a fake server's port after it stopped.
@@ -230,18 +163,20 @@ clockWithElapsed(std::chrono::milliseconds elapsed) {
 }
 
 // What the window would hand a worker, pointing at `services` (or at a closed port).
-CallContext contextFor(const FakeServices* services, const QTemporaryDir& iconDir) {
+CallContext contextFor(const WorkerServices* services, const QTemporaryDir& iconDir) {
     CallContext context;
     context.Edit1Text = kEmail;
     context.Edit2Text = SecretText(kPassword);
     context.UserID = kUserId;
     context.SelectedCompetence = "FACT";
-    const std::string base =
-        services ? services->url("") : "http://127.0.0.1:" + std::to_string(closedPort());
-    context.endpoints.AccountServiceURL = base + kAccountPath;
-    context.endpoints.CallbackServiceURL = base + "/button";
+    const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort());
+    context.endpoints.AccountServiceURL = services ? services->accountUrl() : closed + kAccountPath;
+    context.endpoints.CallbackServiceURL =
+        services ? services->callbackUrl("/button") : closed + "/button";
+    if (services)
+        context.transport.caFile = services->caFile();
     context.ConfigDir = iconDir.path().toStdString() + "/";
-    context.KeySuffix = kSuffix;
+    context.KeySuffix = TestKeySuffix;
     return context;
 }
 
@@ -320,7 +255,7 @@ void TestCallThread::loaderAroundEveryChain_data() {
 void TestCallThread::loaderAroundEveryChain() {
     QFETCH(QString, operation);
     QFETCH(bool, servicesUp);
-    FakeServices services;
+    WorkerServices services;
     RecordingHost host;
     QVERIFY(runWorker(operation.toStdString(),
                       contextFor(servicesUp ? &services : nullptr, *iconDir_), host));
@@ -340,7 +275,7 @@ void TestCallThread::unknownCodeDoesNothing_data() {
 
 void TestCallThread::unknownCodeDoesNothing() {
     QFETCH(QString, operation);
-    FakeServices services;
+    WorkerServices services;
     RecordingHost host;
     QVERIFY(runWorker(operation.toStdString(), contextFor(&services, *iconDir_), host));
     QCOMPARE(host.calls, (QStringList{"ShowLoader", "HideLoader"}));
@@ -368,7 +303,7 @@ void TestCallThread::chains() {
     QFETCH(QString, operation);
     QFETCH(QStringList, requests);
     QFETCH(QStringList, actionTexts);
-    FakeServices services;
+    WorkerServices services;
     RecordingHost host;
     QVERIFY(runWorker(operation.toStdString(), contextFor(&services, *iconDir_), host));
     QCOMPARE(services.steps(), requests);
@@ -378,7 +313,7 @@ void TestCallThread::chains() {
 
 // What each step sends, with the results of the earlier steps of the same chain.
 void TestCallThread::requestsOnTheWire() {
-    FakeServices services;
+    WorkerServices services;
     RecordingHost host;
     QVERIFY(runWorker("ForgetPassword", contextFor(&services, *iconDir_), host));
     QVERIFY(runWorker("LoginEC", contextFor(&services, *iconDir_), host));
@@ -386,8 +321,8 @@ void TestCallThread::requestsOnTheWire() {
     const auto sent = services.requests();
     QCOMPARE(sent.size(), std::size_t(7));
 
-    const std::string salt = FakeServices::FullSalt();
-    const std::string password = FormPassword(CalculatedPassword(salt, kUserId, kSuffix));
+    const std::string salt = WorkerServices::FullSalt();
+    const std::string password = FormPassword(CalculatedPassword(salt, kUserId, std::string(TestKeySuffix)));
     QCOMPARE(bytes(sent[0].target),
              bytes(kAccountPath +
                    "?maps={%20%27header%27:%20{%20%27operation%27:%20%27GetToken%27%2C%20%27"
@@ -418,7 +353,7 @@ void TestCallThread::noAnswerTexts() {
     QFETCH(bool, refused);
     QFETCH(int, elapsedMs);
     QFETCH(QString, message);
-    FakeServices services;
+    WorkerServices services;
     services.set("salt", " \t\r\n \n");
     CallContext context = contextFor(refused ? nullptr : &services, *iconDir_);
     if (elapsedMs >= 0)
@@ -457,8 +392,8 @@ void TestCallThread::retryActionPerStep() {
     QFETCH(QString, silentStep);
     QFETCH(QStringList, requests);
     QFETCH(QString, retryAction);
-    FakeServices services;
-    services.set(silentStep, "\r\n");
+    WorkerServices services;
+    services.set(silentStep.toStdString(), "\r\n");
     RecordingHost host;
     QVERIFY(runWorker(operation.toStdString(), contextFor(&services, *iconDir_), host));
     QCOMPARE(services.steps(), requests);
@@ -523,8 +458,8 @@ void TestCallThread::unreadableAnswers() {
     QFETCH(QStringList, requests);
     QFETCH(QString, retryAction);
     QFETCH(QString, message);
-    FakeServices services;
-    services.set(step, answer.toStdString());
+    WorkerServices services;
+    services.set(step.toStdString(), answer.toStdString());
     RecordingHost host;
     QVERIFY(runWorker(operation.toStdString(), contextFor(&services, *iconDir_), host));
     QCOMPARE(services.steps(), requests);
@@ -549,10 +484,10 @@ void TestCallThread::saltsForShortPasswords() {
     QFETCH(int, shortSalts);
     QFETCH(int, saltRequests);
     QFETCH(bool, eligibilitySent);
-    FakeServices services;
+    WorkerServices services;
     std::deque<Reply> salts(static_cast<std::size_t>(shortSalts),
-                            Reply(200, "Salt:" + FakeServices::ShortSalt()));
-    salts.push_back(Reply(200, "Salt:" + FakeServices::FullSalt()));
+                            Reply(200, "Salt:" + WorkerServices::ShortSalt()));
+    salts.push_back(Reply(200, "Salt:" + WorkerServices::FullSalt()));
     services.set("salt", std::move(salts));
     RecordingHost host;
     QVERIFY(runWorker("GetElig", contextFor(&services, *iconDir_), host));
@@ -605,8 +540,8 @@ void TestCallThread::loginOutcomes() {
     QFETCH(QStringList, requests);
     QFETCH(QStringList, windowActions);
     QFETCH(QString, userId);
-    FakeServices services;
-    services.set("login", {FakeServices::json(answer.toStdString())});
+    WorkerServices services;
+    services.set("login", {JsonReply(answer.toStdString())});
     RecordingHost host;
     CallContext context = contextFor(&services, *iconDir_);
     context.UserID = "   remembered 1"; // a login forgets the remembered customer first
@@ -654,10 +589,10 @@ void TestCallThread::iconsCachedOnlyWhenPng() {
     QFETCH(bool, cachedBefore);
     QFETCH(bool, fetched);
     QFETCH(QByteArray, cachedAfter);
-    FakeServices services;
+    WorkerServices services;
     services.set("elig", "Statut:OK\nEligibiliteKestalDigital:1\nNumTel:+33123456789\n"
                          "Comp1:FACT;" +
-                             services.url("/icons/phone") + ";Factures;0\n");
+                             services.callbackUrl("/icons/phone") + ";Factures;0\n");
     services.set("icon", {Reply(200, download.toStdString(), "image/png")});
     const QString iconFile = "b1d8337a65112af0c72267958a83a4b0.png"; // MD5 of phone_33x30.png
     const QString iconPath = iconDir_->filePath(iconFile);
@@ -682,18 +617,18 @@ void TestCallThread::iconsCachedOnlyWhenPng() {
 }
 
 // A topic list of `count` topics, each with an icon of its own.
-std::string topicsWithIcons(const FakeServices& services, int count) {
+std::string topicsWithIcons(const WorkerServices& services, int count) {
     std::string answer = "Statut:OK\nEligibiliteKestalDigital:1\nNumTel:0123456789\n";
     for (int n = 1; n <= count; ++n)
         answer += "Comp" + std::to_string(n) + ":C" + std::to_string(n) + ";" +
-                  services.url("/icons/i" + std::to_string(n)) + ";T" + std::to_string(n) + ";0\n";
+                  services.callbackUrl("/icons/i" + std::to_string(n)) + ";T" + std::to_string(n) + ";0\n";
     return answer;
 }
 
 // A body cut off by its server: the exchange did not end normally, so nothing is cached,
 // and the icon is not asked for again in this run of the program.
 void TestCallThread::failedIconIsNotAskedAgain() {
-    FakeServices services;
+    WorkerServices services;
     services.set("elig", topicsWithIcons(services, 1));
     Reply cut(200, kPng.toStdString(), "image/png");
     cut.kind = Reply::Kind::CloseAfter;
@@ -711,7 +646,7 @@ void TestCallThread::failedIconIsNotAskedAgain() {
 // A server that never sends its icons holds the menu back for the budget, not for one wait
 // per icon; the icons left are not asked for.
 void TestCallThread::iconsShareOneBudget() {
-    FakeServices services;
+    WorkerServices services;
     services.set("elig", topicsWithIcons(services, 3));
     Reply silent;
     silent.kind = Reply::Kind::Silent;
@@ -750,7 +685,7 @@ void TestCallThread::endedSessionChangesNothing() {
     QFETCH(QString, operation);
     QFETCH(QString, endingAt);
     QFETCH(QStringList, requests);
-    FakeServices services;
+    WorkerServices services;
     RecordingHost host;
     host.session = 7;
     qsizetype callsWhenEnded = -1;
@@ -791,7 +726,7 @@ void TestCallThread::onlyWrittenFieldsGoBack_data() {
 void TestCallThread::onlyWrittenFieldsGoBack() {
     QFETCH(QString, operation);
     QFETCH(QStringList, written);
-    FakeServices services;
+    WorkerServices services;
     services.set("elig", topicsWithIcons(services, 1));
     RecordingHost host;
     QVERIFY(runWorker(operation.toStdString(), contextFor(&services, *iconDir_), host));
@@ -829,8 +764,8 @@ void TestCallThread::identityWithControlCharacters_data() {
 
 void TestCallThread::identityWithControlCharacters() {
     QFETCH(QByteArray, user);
-    FakeServices services;
-    services.set("login", {FakeServices::json("{\"user\":" + user.toStdString() + "}")});
+    WorkerServices services;
+    services.set("login", {JsonReply("{\"user\":" + user.toStdString() + "}")});
     RecordingHost host;
     QVERIFY(runWorker("LoginEC", contextFor(&services, *iconDir_), host));
     QCOMPARE(services.steps(), QStringList{"login"});
