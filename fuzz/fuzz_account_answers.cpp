@@ -26,12 +26,12 @@ constexpr std::array<Path, 8> stepPaths = {{{"token", "value"},
 
 void readEveryPath(std::string_view text) {
     try {
-        const kestal::AccountAnswer answer = kestal::AccountAnswer::Parse(text);
+        const kestal::AccountAnswer answer = kestal::AccountAnswer::parse(text);
         for (const auto& [member, field] : stepPaths) {
-            if (!answer.Has(member))
+            if (!answer.has(member))
                 continue;
             try {
-                (void)answer.Text(member, field);
+                (void)answer.text(member, field);
             } catch (const kestal::UnreadableAnswer&) {
             }
         }
@@ -56,8 +56,8 @@ void checkWholeNumber(const std::string& number, std::size_t pathIndex) {
     const auto& [member, field] = stepPaths[pathIndex % stepPaths.size()];
     const std::string text =
         "{\"" + std::string(member) + "\": {\"" + std::string(field) + "\": " + number + "}}";
-    const kestal::AccountAnswer answer = kestal::AccountAnswer::Parse(text);
-    FUZZ_CHECK(answer.Text(member, field) == number, "a whole number reads as its decimal text");
+    const kestal::AccountAnswer answer = kestal::AccountAnswer::parse(text);
+    FUZZ_CHECK(answer.text(member, field) == number, "a whole number reads as its decimal text");
 }
 
 } // namespace

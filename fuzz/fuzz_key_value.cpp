@@ -46,7 +46,7 @@ std::string valueOf(const std::map<std::string, std::string>& pairs, const std::
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string body(reinterpret_cast<const char*>(data), size);
-    const kestal::Lines lines = kestal::SplitLines(body);
+    const kestal::Lines lines = kestal::splitLines(body);
     const kestal::KeyValueIndex index(body);
 
     std::map<std::string, std::string> lastPairs; // the last line of each key wins
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view line = lines[i];
         FUZZ_CHECK(line.find_first_of("\r\n") == std::string_view::npos,
                    "no line holds a line break");
-        if (auto pair = kestal::ParseKeyValueLine(line)) {
+        if (auto pair = kestal::parseKeyValueLine(line)) {
             checkClean(pair->first, "a key has no blanks at its ends and no mark bytes");
             checkClean(pair->second, "a value has no blanks at its ends and no mark bytes");
             if (i < sampledLines || i + sampledLines >= lines.size())

@@ -50,13 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     json value;
     try {
-        value = kestal::demo::ParseRequestText(text);
+        value = kestal::demo::parseRequestText(text);
     } catch (const kestal::demo::RequestTextError&) {
         return 0;
     }
     FUZZ_CHECK(objectDepth(value) <= maxDepth, "objects nest at most 32 deep");
     if (const auto written = asJson(value)) {
-        FUZZ_CHECK(kestal::demo::ParseRequestText(*written) == value,
+        FUZZ_CHECK(kestal::demo::parseRequestText(*written) == value,
                    "what is read, written as JSON, reads back the same");
     }
     return 0;

@@ -59,7 +59,7 @@ bool isValidUtf8(std::string_view s) {
 nlohmann::json readBack(std::string_view body) {
     const auto maps = kestal::demo::FormFields(body).value("maps");
     FUZZ_CHECK(maps.has_value(), "the body carries a maps field");
-    return kestal::demo::ParseRequestText(kestal::DecodeUrl(*maps));
+    return kestal::demo::parseRequestText(kestal::DecodeUrl(*maps));
 }
 
 const nlohmann::json& memberOf(const nlohmann::json& object, const char* name) {
@@ -84,13 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
 
     const nlohmann::json login =
-        readBack(bytesOf(kestal::MapsField(kestal::LoginRequestText(email, password))));
+        readBack(bytesOf(kestal::mapsField(kestal::loginRequestText(email, password))));
     FUZZ_CHECK(member(login, "email") == email, "the login text gives back the e-mail");
     FUZZ_CHECK(member(login, "password") == password, "the login text gives back the password");
     FUZZ_CHECK(member(memberOf(login, "header"), "operation") == "LoginEC", "the login operation");
 
     const nlohmann::json reset =
-        readBack(bytesOf(kestal::MapsField(kestal::ForgetPasswordRequestText(token, email))));
+        readBack(bytesOf(kestal::mapsField(kestal::forgetPasswordRequestText(token, email))));
     FUZZ_CHECK(member(reset, "email") == email, "the reset text gives back the e-mail");
     FUZZ_CHECK(member(memberOf(reset, "header"), "token") == token,
                "the reset text gives back the token");

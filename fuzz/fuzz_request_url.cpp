@@ -4,7 +4,7 @@
 //
 // Properties:
 // - Where both parsers accept the URL they agree on scheme, port and host.
-// - libcurl is handed only ConnectionUrl (scheme, host, port, "/"); whenever it accepts
+// - libcurl is handed only connectionUrl (scheme, host, port, "/"); whenever it accepts
 //   that, it must read the very host and port that the Host line names, or the request
 //   would go to one server and name another.
 // - A proxy address made from the settings is one libcurl reads, with the proxy's host
@@ -123,16 +123,16 @@ bool isCleanHeadLine(std::string_view line) {
 }
 
 void checkHead(const kestal::RequestUrl& url, const std::string& proxyAuthorization) {
-    std::vector<std::string> lines = kestal::ConnectHeaderLines(proxyAuthorization);
+    std::vector<std::string> lines = kestal::connectHeaderLines(proxyAuthorization);
     lines.push_back("GET " + url.target + " HTTP/1.0");
-    lines.push_back("GET " + kestal::AbsoluteTarget(url) + " HTTP/1.0");
-    lines.push_back("CONNECT " + kestal::HostHeaderValue(url) + " HTTP/1.0");
+    lines.push_back("GET " + kestal::absoluteTarget(url) + " HTTP/1.0");
+    lines.push_back("CONNECT " + kestal::hostHeaderValue(url) + " HTTP/1.0");
     for (const auto route :
          {kestal::Route::Direct, kestal::Route::PlainProxy, kestal::Route::ProxyTunnel}) {
         for (const std::optional<std::size_t> post :
              {std::optional<std::size_t>(), std::optional<std::size_t>(0),
               std::optional<std::size_t>(url.target.size())}) {
-            const auto head = kestal::RequestHeaderLines(url, route, proxyAuthorization, post);
+            const auto head = kestal::requestHeaderLines(url, route, proxyAuthorization, post);
             lines.insert(lines.end(), head.begin(), head.end());
         }
     }
@@ -141,7 +141,7 @@ void checkHead(const kestal::RequestUrl& url, const std::string& proxyAuthorizat
 }
 
 void checkProxyAddress(const std::string& host, const std::string& port) {
-    const std::optional<std::string> address = kestal::ProxyAddress(host, port);
+    const std::optional<std::string> address = kestal::proxyAddress(host, port);
     if (!address)
         return;
     const auto curls = curlParse(*address);
@@ -173,15 +173,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string proxyPort = takeLine(input);
     checkProxyAddress(proxyHost, proxyPort);
 
-    const std::optional<kestal::RequestUrl> ours = kestal::ParseRequestUrl(text);
+    const std::optional<kestal::RequestUrl> ours = kestal::parseRequestUrl(text);
     if (!ours)
         return 0;
     FUZZ_CHECK(ours->port >= 1 && ours->port <= 65535, "the port is in 1..65535");
     FUZZ_CHECK(!ours->target.empty() && ours->target.front() == '/', "the target starts with /");
     if (const auto curls = curlParse(text))
         compare(*ours, *curls);
-    if (const auto curls = curlParse(kestal::ConnectionUrl(*ours)))
+    if (const auto curls = curlParse(kestal::connectionUrl(*ours)))
         compare(*ours, *curls);
-    checkHead(*ours, kestal::ProxyAuthorizationValue(user, pass));
+    checkHead(*ours, kestal::proxyAuthorizationValue(user, pass));
     return 0;
 }

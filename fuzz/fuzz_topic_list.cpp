@@ -37,7 +37,7 @@ void checkEntries(const std::vector<kestal::TopicEntry>& entries) {
 void readOnce(const kestal::KeyValueIndex& answer, kestal::LevelGroups& groups) {
     const kestal::LevelGroups before = groups;
     try {
-        checkEntries(kestal::ReadTopicList(answer, groups));
+        checkEntries(kestal::readTopicList(answer, groups));
     } catch (const kestal::UnreadableAnswer&) {
         FUZZ_CHECK(groups == before, "a refused list leaves the groups as they were");
     }

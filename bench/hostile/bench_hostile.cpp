@@ -32,30 +32,35 @@ std::string topicList(const FakeServices& services, int entries, bool iconEach) 
 using Arrange = void (*)(FakeServices&);
 
 const std::map<std::string, std::pair<const char*, Arrange>> Cases = {
-    {"quiet", {"a list of 6 topics, small icons (for comparison)",
-               [](FakeServices& s) { s.eligibilityAnswer = topicList(s, 6, true); }}},
-    {"huge-icons", {"1000 topics, each icon declaring 6000 x 6000 pixels",
-                    [](FakeServices& s) {
-                        s.eligibilityAnswer = topicList(s, 1000, true);
-                        const std::string png = WithDeclaredSize(PngPicture(33, 30), 6000, 6000);
-                        s.icon = [png](const RecordedRequest&) { return Reply(200, png); };
-                    }}},
-    {"largest-icons", {"1000 topics, each icon a real 256 x 256 picture",
-                       [](FakeServices& s) {
-                           s.eligibilityAnswer = topicList(s, 1000, true);
-                           const std::string png = PngPicture(256, 256);
-                           s.icon = [png](const RecordedRequest&) { return Reply(200, png); };
-                       }}},
-    {"long-list", {"a list of 20 000 topics (refused)",
-                   [](FakeServices& s) { s.eligibilityAnswer = topicList(s, 20000, false); }}},
-    {"large-answers", {"every answer 8 MiB (refused past 1 MiB)",
-                       [](FakeServices& s) {
-                           s.eligibilityAnswer = std::string(8 * kestal::MaxAnswerBytes, 'x');
-                           s.versionAnswer = s.eligibilityAnswer;
-                       }}},
+    {"quiet",
+     {"a list of 6 topics, small icons (for comparison)",
+      [](FakeServices& s) { s.eligibilityAnswer = topicList(s, 6, true); }}},
+    {"huge-icons",
+     {"1000 topics, each icon declaring 6000 x 6000 pixels",
+      [](FakeServices& s) {
+          s.eligibilityAnswer = topicList(s, 1000, true);
+          const std::string png = withDeclaredSize(pngPicture(33, 30), 6000, 6000);
+          s.icon = [png](const RecordedRequest&) { return Reply(200, png); };
+      }}},
+    {"largest-icons",
+     {"1000 topics, each icon a real 256 x 256 picture",
+      [](FakeServices& s) {
+          s.eligibilityAnswer = topicList(s, 1000, true);
+          const std::string png = pngPicture(256, 256);
+          s.icon = [png](const RecordedRequest&) { return Reply(200, png); };
+      }}},
+    {"long-list",
+     {"a list of 20 000 topics (refused)",
+      [](FakeServices& s) { s.eligibilityAnswer = topicList(s, 20000, false); }}},
+    {"large-answers",
+     {"every answer 8 MiB (refused past 1 MiB)",
+      [](FakeServices& s) {
+          s.eligibilityAnswer = std::string(8 * kestal::MaxAnswerBytes, 'x');
+          s.versionAnswer = s.eligibilityAnswer;
+      }}},
 };
 
-// The client's peak resident memory in kB, read from the kernel while it runs.
+// The client's peak resident memory in BIcon, read from the kernel while it runs.
 long peakRssKbOf(qint64 pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);)
@@ -64,7 +69,7 @@ long peakRssKbOf(qint64 pid) {
     return -1;
 }
 
-// Runs the client through one case; the peak in kB and the requests it sent.
+// Runs the client through one case; the peak in BIcon and the requests it sent.
 std::pair<long, std::size_t> runCase(Arrange arrange) {
     FakeServices services; // points the environment, hence the client, at the fakes
     arrange(services);

@@ -110,7 +110,7 @@ private:
 };
 
 bool click(QWidget* control) {
-    if (!TForm1::Visible(control))
+    if (!TForm1::visible(control))
         return false;
     QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
     return true;
@@ -125,7 +125,7 @@ QWidget* rowTitled(const TForm1& form, const QString& title, bool icon) {
 
 // Events run until `done` holds and every worker has ended and gone.
 bool settle(const std::function<bool()>& done) {
-    return QTest::qWaitFor([&] { return done() && TCallThread::Running() == 0; }, StepWait);
+    return QTest::qWaitFor([&] { return done() && TCallThread::running() == 0; }, StepWait);
 }
 
 // One whole visit; false, with the step named, when it could not be made.
@@ -139,17 +139,17 @@ bool visit(TForm1& form, const char*& failedStep) {
     QTest::keyClicks(form.Edit2, QStringLiteral("orvane2014"));
     return step("login", click(form.imgValiderLoginButton)) &&
            step("menu", settle([&] {
-                    return TForm1::Visible(form.CompChooseLabel) && !form.Competences.isEmpty();
+                    return TForm1::visible(form.CompChooseLabel) && !form.Competences.isEmpty();
                 })) &&
            step("group", click(rowTitled(form, "Ma commande", false))) &&
            step("topic", click(rowTitled(form, "Suivre ma commande", true))) &&
            step("call-back", click(form.imgRappelezMoiButton)) &&
            step("answer", settle([&] {
-                              return TForm1::Visible(form.imgQuitterButton) &&
-                                     !TForm1::Visible(form.LoaderAnim);
+                              return TForm1::visible(form.imgQuitterButton) &&
+                                     !TForm1::visible(form.LoaderAnim);
                           }) &&
                               form.MessageLabel->text() == Answer) &&
-           step("log-out", click(form.ChangeUser) && TForm1::Visible(form.Edit1));
+           step("log-out", click(form.ChangeUser) && TForm1::visible(form.Edit1));
 }
 
 // Any box that opens would wait for a click for ever: it is closed, and counted.

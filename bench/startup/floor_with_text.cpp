@@ -27,13 +27,13 @@ private:
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    FirstPaintExit::InstallIfAsked();
+    FirstPaintExit::installIfAsked();
     Backdrop window;
     window.resize(400, 300);
     QLabel label(QStringLiteral("Veuillez vous connecter avec les identifiants de votre espace "
                                 "client Orvaneweb"),
                  &window);
-    label.setFont(PixelFont(Face::Tahoma, 12));
+    label.setFont(pixelFont(Face::Tahoma, 12));
     label.setWordWrap(true);
     label.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label.setGeometry(72, 96, 304, 48);

@@ -13,7 +13,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    FirstPaintExit::InstallIfAsked();
+    FirstPaintExit::installIfAsked();
 #ifdef KESTAL_WITH_NETWORK_LIBRARIES
     // Referenced so that the libraries are loaded as in the client; never called.
     if (argc < 0)

@@ -1,5 +1,5 @@
 // Prints figures, asserts nothing: the time to read topic lists of 500 and 1 000 entries and
-// to refuse one of 50 000 (the key/value index of the answer, then ReadTopicList), and the time to
+// to refuse one of 50 000 (the key/value index of the answer, then readTopicList), and the time to
 // build the topic menu of 500 entries on the offscreen platform with no icon in the cache.
 #include "app/form1.h"
 #include "service/key_value.h"
@@ -74,7 +74,7 @@ std::string eligibilityAnswer(int entries) {
 
 void benchReading() {
     std::printf(
-        "topic list: ReadTopicList over the answer's key/value index, icons cached; medians\n");
+        "topic list: readTopicList over the answer's key/value index, icons cached; medians\n");
     // Lists past MaxTopicEntries are refused; timing them shows what a refusal costs.
     for (int entries : {500, MaxTopicEntries, 50000}) {
         const std::string text = eligibilityAnswer(entries);
@@ -85,12 +85,12 @@ void benchReading() {
         const Timing list = timeRuns(runs, [&] {
             LevelGroups groups{};
             try {
-                read = ReadTopicList(built, groups).size();
+                read = readTopicList(built, groups).size();
             } catch (const UnreadableAnswer&) {
                 read = 0;
             }
         });
-        std::printf("  %6d entries (%zu read): ReadTopicList %6.1f ms (min %6.1f), %.2f us per "
+        std::printf("  %6d entries (%zu read): readTopicList %6.1f ms (min %6.1f), %.2f us per "
                     "entry; index of the answer %6.1f ms (min %6.1f)\n",
                     entries, read, list.median, list.min, 1000.0 * list.median / entries,
                     index.median, index.min);
@@ -107,7 +107,7 @@ void benchReading() {
 std::vector<TopicEntry> topics(int entries) {
     const KeyValueIndex index(eligibilityAnswer(entries));
     LevelGroups groups{};
-    return ReadTopicList(index, groups);
+    return readTopicList(index, groups);
 }
 
 void benchMenu() {

@@ -132,7 +132,7 @@ void benchKeyValue() {
         names.push_back("Cle" + std::to_string(i));
         answer += names.back() + ": valeur numero " + std::to_string(i) + "\r\n";
     }
-    const Lines lines = SplitLines(answer);
+    const Lines lines = splitLines(answer);
 
     // Best of a few runs: the figure is the reader's cost, not a busy neighbour's.
     double build = 1e9;

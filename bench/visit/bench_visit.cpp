@@ -49,7 +49,7 @@ public:
         Clock::time_point lastHandOverEnd{};
     };
 
-    void Add(Work work, Clock::time_point, Clock::time_point end,
+    void add(Work work, Clock::time_point, Clock::time_point end,
              std::chrono::nanoseconds exclusive) override {
         const std::lock_guard lock(mutex_);
         totals_.work[static_cast<int>(work)] += exclusive;
@@ -91,7 +91,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const bool repaint =
             event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose;
-        if (!repaint || inside_ || kestal::MeasuredWork::Innermost() == Work::Animation)
+        if (!repaint || inside_ || kestal::MeasuredWork::innermost() == Work::Animation)
             return false;
         inside_ = true;
         {
@@ -122,7 +122,7 @@ bool runUntil(const std::function<bool()>& done) {
 }
 
 bool workersGone() {
-    return TCallThread::Running() == 0;
+    return TCallThread::running() == 0;
 }
 
 void click(QWidget* control) {
@@ -148,19 +148,19 @@ public:
             timed(
                 counted, 0, true, [&] { click(form_.imgValiderLoginButton); },
                 [&] {
-                    return !form_.Competences.isEmpty() && !TForm1::Visible(form_.LoaderAnim);
+                    return !form_.Competences.isEmpty() && !TForm1::visible(form_.LoaderAnim);
                 }) &&
             timedClick(counted, 1, "Ma commande", false) &&
             timedClick(counted, 2, "Suivre ma commande", true) &&
             timed(
                 counted, 3, true, [&] { click(form_.imgRappelezMoiButton); },
                 [&] {
-                    return TForm1::Visible(form_.imgQuitterButton) &&
-                           !TForm1::Visible(form_.LoaderAnim);
+                    return TForm1::visible(form_.imgQuitterButton) &&
+                           !TForm1::visible(form_.LoaderAnim);
                 });
         // Log-out: the next visit starts at the login screen again.
         click(form_.ChangeUser);
-        return done && TForm1::Visible(form_.Edit1);
+        return done && TForm1::visible(form_.Edit1);
     }
 
     void print() const {

@@ -12,7 +12,7 @@ public:
         : QAccessibleWidget(control, passiveRole), events_(events), passiveRole_(passiveRole) {}
 
     QAccessible::Role role() const override {
-        return events_.Activatable ? QAccessible::Button : passiveRole_;
+        return events_.activatable ? QAccessible::Button : passiveRole_;
     }
 
     QString text(QAccessible::Text t) const override {
@@ -28,13 +28,13 @@ public:
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
-        if (events_.Activatable)
+        if (events_.activatable)
             names.prepend(pressAction());
         return names;
     }
 
     void doAction(const QString& actionName) override {
-        if (actionName == pressAction() && events_.Activatable && events_.OnClick &&
+        if (actionName == pressAction() && events_.activatable && events_.OnClick &&
             widget()->isVisible())
             events_.OnClick(widget());
         else
@@ -52,14 +52,14 @@ QAccessibleInterface* accessibleControlFactory(const QString& className, QObject
             return new AccessibleControl(image, *image, QAccessible::Graphic);
     // A label that only shows text keeps Qt's own interface (it names its field).
     if (className == QLatin1String("TLabel"))
-        if (auto* label = qobject_cast<TLabel*>(object); label && label->Activatable)
+        if (auto* label = qobject_cast<TLabel*>(object); label && label->activatable)
             return new AccessibleControl(label, *label, QAccessible::StaticText);
     return nullptr;
 }
 
 } // namespace
 
-void InstallAccessibleControls() {
+void installAccessibleControls() {
     static const bool installed = [] {
         QAccessible::installFactory(accessibleControlFactory);
         return true;

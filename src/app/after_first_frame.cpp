@@ -12,12 +12,12 @@ void TForm1::paintEvent(QPaintEvent* event) {
         return;
     firstFramePainted_ = true;
     // Queued, so that the whole frame is painted and flushed first.
-    QMetaObject::invokeMethod(this, &TForm1::AfterFirstFrame, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TForm1::afterFirstFrame, Qt::QueuedConnection);
 }
 
-void TForm1::AfterFirstFrame() {
+void TForm1::afterFirstFrame() {
     // libcurl and libcrypto load on a thread of their own; the first request waits for
     // them only if it comes before they are loaded.
-    kestal::PreloadNetworkModule();
-    setWindowIcon(LoadPicture(QStringLiteral(":/pictures/window_icon.png")));
+    kestal::preloadNetworkModule();
+    setWindowIcon(loadPicture(QStringLiteral(":/pictures/window_icon.png")));
 }

@@ -3,4 +3,4 @@
 #include <QString>
 
 // The text without the characters of code 32 or below at either end.
-QString TrimBlanks(const QString& text);
+QString trimBlanks(const QString& text);

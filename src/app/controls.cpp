@@ -20,7 +20,7 @@ MouseEvent toMouseEvent(QObject* sender, QMouseEvent* event) {
 void ControlEventDispatch::press(QWidget* control, ControlEvents& events, QMouseEvent* event) {
     event->accept();
     // A double-click whose release never came here (the control was hidden) ends now.
-    events.ReleaseEndsDoubleClick = false;
+    events.releaseEndsDoubleClick = false;
     if (events.OnMouseDown)
         events.OnMouseDown(toMouseEvent(control, event));
 }
@@ -29,7 +29,7 @@ void ControlEventDispatch::release(QWidget* control, ControlEvents& events, QMou
     event->accept();
     // The click comes first, while a pressed image button is still shifted.
     const bool inside = control->rect().contains(event->position().toPoint());
-    const bool secondOfDouble = std::exchange(events.ReleaseEndsDoubleClick, false);
+    const bool secondOfDouble = std::exchange(events.releaseEndsDoubleClick, false);
     if (event->button() == Qt::LeftButton && inside && !secondOfDouble && events.OnClick)
         events.OnClick(control);
     if (events.OnMouseUp)
@@ -42,7 +42,7 @@ void ControlEventDispatch::release(QWidget* control, ControlEvents& events, QMou
 void ControlEventDispatch::doubleClick(QWidget* control, ControlEvents& events,
                                        QMouseEvent* event) {
     press(control, events, event);
-    events.ReleaseEndsDoubleClick = true;
+    events.releaseEndsDoubleClick = true;
     if (events.OnDblClick)
         events.OnDblClick(control);
 }
@@ -50,7 +50,7 @@ void ControlEventDispatch::doubleClick(QWidget* control, ControlEvents& events,
 bool ControlEventDispatch::keyPress(QWidget* control, ControlEvents& events, QKeyEvent* event) {
     const int key = event->key();
     const bool activates = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-    if (!events.Activatable || !activates || event->modifiers() != Qt::NoModifier)
+    if (!events.activatable || !activates || event->modifiers() != Qt::NoModifier)
         return false;
     event->accept();
     if (!event->isAutoRepeat() && events.OnClick)
@@ -60,7 +60,7 @@ bool ControlEventDispatch::keyPress(QWidget* control, ControlEvents& events, QKe
 
 // Tab focus only: a click must not take the focus from the edit fields.
 void ControlEventDispatch::makeActivatable(QWidget* control, ControlEvents& events) {
-    events.Activatable = true;
+    events.activatable = true;
     control->setFocusPolicy(Qt::TabFocus);
     // A screen reader may already hold the control as plain text or picture; let it ask
     // again now that the control is a button.
@@ -91,9 +91,9 @@ void TImage::setPicture(const QPixmap& picture) {
 }
 
 void TImage::setPicture(const QString& resource) {
-    setPicture([resource] { return LoadPicture(resource); });
+    setPicture([resource] { return loadPicture(resource); });
     if (AutoSize)
-        resize(PictureSize(resource));
+        resize(pictureSize(resource));
 }
 
 void TImage::setPicture(std::function<QPixmap()> decode) {
@@ -156,7 +156,7 @@ void TLabel::setCaption(const QString& caption) {
     fitPending_ = AutoSize;
     if (!isHidden())
         fitToText();
-    if (AnnounceChanges && isVisible())
+    if (announceChanges && isVisible())
         announce();
 }
 
@@ -179,7 +179,7 @@ void TLabel::announce() {
 void TLabel::showEvent(QShowEvent* event) {
     fitToText();
     QLabel::showEvent(event);
-    if (AnnounceChanges && !event->spontaneous())
+    if (announceChanges && !event->spontaneous())
         announce();
 }
 

@@ -32,8 +32,8 @@ struct ControlEvents {
     std::function<void(QObject*)> OnMouseEnter;
     std::function<void(QObject*)> OnMouseLeave;
     int Tag = 0;
-    bool Activatable = false;
-    bool ReleaseEndsDoubleClick = false;
+    bool activatable = false;
+    bool releaseEndsDoubleClick = false;
 };
 
 // Shared mouse handling of the graphic controls.
@@ -94,7 +94,7 @@ public:
     void setActivatable() { ControlEventDispatch::makeActivatable(this, *this); }
     bool AutoSize = true;
     // Screen readers are told of every text it shows (the window's messages).
-    bool AnnounceChanges = false;
+    bool announceChanges = false;
 
 signals:
     // After each announcement, with the text that was announced.

@@ -3,7 +3,7 @@
 
 #include <QPushButton>
 
-void TForm1::BindEvents() {
+void TForm1::bindEvents() {
     auto toWindow = [this](auto handler) {
         return [this, handler](const MouseEvent& e) {
             (this->*handler)(e.Sender, e.Button, e.Shift, e.X, e.Y);

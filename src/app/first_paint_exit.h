@@ -15,7 +15,7 @@
 // same code.
 class FirstPaintExit final : public QObject {
 public:
-    static void InstallIfAsked() {
+    static void installIfAsked() {
         if (!qEnvironmentVariableIsSet("KESTAL_EXIT_AFTER_FIRST_PAINT"))
             return;
         QCoreApplication* app = QCoreApplication::instance();

@@ -36,7 +36,7 @@ QStringList installedOf(const QStringList& families) {
 
 } // namespace
 
-QFont PixelFont(Face face, int pixelHeight, bool bold, bool underline) {
+QFont pixelFont(Face face, int pixelHeight, bool bold, bool underline) {
     QFont font;
     font.setFamilies(installedOf(familiesOf(face)));
     font.setStyleHint(QFont::SansSerif);

@@ -7,4 +7,4 @@
 // is missing, a sans-serif face of close metrics takes its place at the same height.
 enum class Face { Tahoma, Arial, Verdana, SystemDefault };
 
-QFont PixelFont(Face face, int pixelHeight, bool bold = false, bool underline = false);
+QFont pixelFont(Face face, int pixelHeight, bool bold = false, bool underline = false);

@@ -31,8 +31,8 @@ static void initPictures() {
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Form1 = this;
     initPictures();
-    InstallAccessibleControls();
-    CreateLayout();
+    installAccessibleControls();
+    createLayout();
     FormCreate();
 }
 
@@ -64,14 +64,14 @@ QString TForm1::OSVersion() const {
 }
 
 void TForm1::FormCreate() {
-    AppVersion = BuiltAppVersion();
-    LblVersion->setCaption(QStringLiteral("v. ") + FileVersionText());
+    AppVersion = builtAppVersion();
+    LblVersion->setCaption(QStringLiteral("v. ") + fileVersionText());
     // The folder keeps the bytes its environment gave; the texts are for showing it.
-    configDirPath_ = kestal::ConfigDirectory();
+    configDirPath_ = kestal::configDirectory();
     ConfigDir = QFile::decodeName(QByteArray::fromStdString(configDirPath_));
     ConfigDirUtf8 = ConfigDir;
     OSName = OSVersion();
-    VersionLabel->setCaption(VersionCaption(AppVersion));
+    VersionLabel->setCaption(versionCaption(AppVersion));
     if (OSName == QLatin1String("MacOSX")) {
         Shape1->hide();
         Shape2->hide();
@@ -88,9 +88,9 @@ void TForm1::FormCreate() {
     BGImage->resize(width(), height());
     *BackgroundPicture = QPixmap();
     setWindowColor(Qt::black);
-    kestal::MakeDirectories(configDirPath_);
-    kestal::RemoveLeftoverTemporaryFiles(configDirPath_);
-    IniPropStorage1.SetFile(configDirPath_ + "config", QStringLiteral("Config"));
+    kestal::makeDirectories(configDirPath_);
+    kestal::removeLeftoverTemporaryFiles(configDirPath_);
+    IniPropStorage1.setFile(configDirPath_ + "config", QStringLiteral("Config"));
     IniPropStorage1.Restore();
     RecetteMode = IniPropStorage1.ReadString("recette", "") == QLatin1String("1");
     UseProxy = IniPropStorage1.ReadString("proxy", "") == QLatin1String("1");
@@ -118,7 +118,7 @@ void TForm1::FormShow() {
     }
     // Without the e-mail field the window keeps the focus itself: activation would hand it
     // to the first control of the chain, the log-out icon, where a stray Enter logs out.
-    if (Visible(Edit1))
+    if (visible(Edit1))
         Edit1->setFocus();
     else
         setFocus();
@@ -130,14 +130,14 @@ void TForm1::showEvent(QShowEvent* event) {
         return;
     if (!centred_) {
         centred_ = true;
-        CenterOnPointerScreen();
+        centerOnPointerScreen();
     }
     FormShow();
 }
 
 // Centred on the whole desktop, a window of several screens would straddle their seam; the
 // screen the customer is looking at is the one with the pointer.
-void TForm1::CenterOnPointerScreen() {
+void TForm1::centerOnPointerScreen() {
     const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -184,7 +184,7 @@ void TForm1::ButtonQuitClick() {
 // Where the pointer cannot be polled (Wayland) the compositor is asked to move the window
 // for as long as the button is held.
 void TForm1::FormMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
-    if (!PointerCanBePolled(QGuiApplication::platformName()) && windowHandle() &&
+    if (!pointerCanBePolled(QGuiApplication::platformName()) && windowHandle() &&
         windowHandle()->startSystemMove())
         return;
     if (!FormMovingTimer->isActive())
@@ -243,7 +243,7 @@ void TForm1::Label2MouseUp(const MouseEvent& e) {
 }
 
 void TForm1::BGImageDblClick() {
-    VersionLabel->setVisible(!Visible(VersionLabel));
+    VersionLabel->setVisible(!visible(VersionLabel));
 }
 
 void TForm1::Button1Click() {

@@ -137,11 +137,11 @@ public:
     void imgQuitterButtonMouseUp(const MouseEvent& e);
 
     // Whether a control is set visible, whatever the window's own state.
-    static bool Visible(const QWidget* control) { return !control->isHidden(); }
+    static bool visible(const QWidget* control) { return !control->isHidden(); }
     // The settings file, for the transport and the tests.
-    QString SettingsFile() const { return IniPropStorage1.IniFileName; }
+    QString settingsFile() const { return IniPropStorage1.IniFileName; }
     // The settings folder as the file system names it (ConfigDir shows it as text).
-    const std::string& ConfigDirPath() const { return configDirPath_; }
+    const std::string& configDirPath() const { return configDirPath_; }
 
     // --- Screens ---
     void StartDelayedTimerTimer();
@@ -182,12 +182,12 @@ public:
 
     // A new customer session: everything of the customer who was at the window goes, and
     // workers started for them change nothing any more. Log-out and each login start one.
-    void StartSession();
+    void startSession();
 
     // --- The worker's steps on the main thread ---
-    QObject* HostObject() override { return this; }
-    std::uint64_t CurrentSession() const override { return Session; }
-    void HideLoaderOf(std::uint64_t session) override;
+    QObject* hostObject() override { return this; }
+    std::uint64_t currentSession() const override { return session; }
+    void hideLoaderOf(std::uint64_t session) override;
     void ShowLoader() override;
     void HideLoader() override;
     void ShowActionText(const std::string& actionText) override;
@@ -195,12 +195,12 @@ public:
     void ShowRetryButton(const std::string& retryAction) override;
     void ShowQuitButton() override;
     void BuildCompetenceMenu(const std::vector<kestal::TopicEntry>& topics) override;
-    void AcceptLogin(const kestal::LoginIdentity& identity) override;
-    void MarkEmailRejected() override;
-    void SetMessageBlack() override;
-    void ShowReturnLoginButton() override;
-    void AppendVersionDot() override;
-    void MirrorState(const kestal::StateChange& change) override;
+    void acceptLogin(const kestal::LoginIdentity& identity) override;
+    void markEmailRejected() override;
+    void setMessageBlack() override;
+    void showReturnLoginButton() override;
+    void appendVersionDot() override;
+    void mirrorState(const kestal::StateChange& change) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -211,32 +211,32 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void CreateLayout();
-    void CreateScreenControls();
-    void CreateImageButtons();
-    void CreateNativeControls();
-    void CreateComponents();
-    void NameControls();
-    void BindEvents();
-    void SetKeyboardOrder();
-    TLabel* NewLabel(const QRect& geometry, const QString& caption, const QFont& font,
+    void createLayout();
+    void createScreenControls();
+    void createImageButtons();
+    void createNativeControls();
+    void createComponents();
+    void nameControls();
+    void bindEvents();
+    void setKeyboardOrder();
+    TLabel* newLabel(const QRect& geometry, const QString& caption, const QFont& font,
                      const QColor& color, bool fixedSize);
-    TImage* NewImage(const QRect& geometry);
-    TImage* NewImageButton(const QPoint& place, const QString& picture, const QString& caption);
-    QPushButton* NewButton(const QRect& geometry, const QString& caption);
-    void CenterOnPointerScreen();
-    void StartCallThread(const QString& operation);
-    kestal::CallContext MakeCallContext(const QString& operation) const;
-    void ShowErrorBox(const QString& text);
-    void ShowForgetPasswordControls();
-    std::vector<kestal::MenuPlace> MenuPlaces() const;
-    void ShowCompetenceRows(const std::vector<std::int32_t>& rows);
-    void ShowCompetenceRow(int index, int row);
-    void HideCompetence(const TCompetenceItem& item);
-    void ArrangeCompetenceRows();
-    void ReleaseCompetenceControls();
-    void BringToFront(QWidget* control);
-    void AfterFirstFrame();
+    TImage* newImage(const QRect& geometry);
+    TImage* newImageButton(const QPoint& place, const QString& picture, const QString& caption);
+    QPushButton* newButton(const QRect& geometry, const QString& caption);
+    void centerOnPointerScreen();
+    void startCallThread(const QString& operation);
+    kestal::CallContext makeCallContext(const QString& operation) const;
+    void showErrorBox(const QString& text);
+    void showForgetPasswordControls();
+    std::vector<kestal::MenuPlace> menuPlaces() const;
+    void showCompetenceRows(const std::vector<std::int32_t>& rows);
+    void showCompetenceRow(int index, int row);
+    void hideCompetence(const TCompetenceItem& item);
+    void arrangeCompetenceRows();
+    void releaseCompetenceControls();
+    void bringToFront(QWidget* control);
+    void afterFirstFrame();
 
     int alphaBlendValue_ = 0;
     bool firstFramePainted_ = false;

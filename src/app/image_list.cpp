@@ -11,11 +11,11 @@ QPixmap TImageList::GetBitmap(int index) const {
     if (index < 0 || index >= resources_.size())
         return {};
     if (images_[index].isNull())
-        images_[index] = LoadPicture(resources_[index]);
+        images_[index] = loadPicture(resources_[index]);
     return images_[index];
 }
 
-QString PictureVariant(const QString& resource, qreal ratio) {
+QString pictureVariant(const QString& resource, qreal ratio) {
     if (ratio <= 1.0 || !resource.endsWith(QLatin1String(".png")))
         return resource;
     const QString doubled = resource.chopped(4) + QStringLiteral("@2x.png");
@@ -23,10 +23,10 @@ QString PictureVariant(const QString& resource, qreal ratio) {
 }
 
 // The highest ratio of all screens: a window moved to the sharper screen stays sharp.
-QPixmap LoadPicture(const QString& resource) {
-    return QPixmap(PictureVariant(resource, qGuiApp->devicePixelRatio()), "PNG");
+QPixmap loadPicture(const QString& resource) {
+    return QPixmap(pictureVariant(resource, qGuiApp->devicePixelRatio()), "PNG");
 }
 
-QSize PictureSize(const QString& resource) {
+QSize pictureSize(const QString& resource) {
     return QImageReader(resource, "PNG").size();
 }

@@ -25,9 +25,9 @@ private:
 // is read instead, where there is one; only the variant that is shown is decoded. Qt takes
 // the ratio 2 from the file name, so the picture keeps its size in logical pixels. PNG is
 // named so that no other image format is probed.
-QPixmap LoadPicture(const QString& resource);
+QPixmap loadPicture(const QString& resource);
 
-// The resource that LoadPicture reads for a screen of device pixel ratio `ratio`.
-QString PictureVariant(const QString& resource, qreal ratio);
+// The resource that loadPicture reads for a screen of device pixel ratio `ratio`.
+QString pictureVariant(const QString& resource, qreal ratio);
 // The size of that picture, read from the file's header without decoding it.
-QSize PictureSize(const QString& resource);
+QSize pictureSize(const QString& resource);

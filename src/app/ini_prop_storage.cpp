@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-void TIniPropStorage::SetFile(const std::string& path, const QString& section) {
+void TIniPropStorage::setFile(const std::string& path, const QString& section) {
     IniFileName = QFile::decodeName(QByteArray::fromStdString(path));
     IniSection = section;
     file_ = kestal::IniFile(path, section.toStdString());

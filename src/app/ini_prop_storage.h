@@ -14,7 +14,7 @@ public:
 
     // Points the store at the file `path`, named in the file system's own bytes (which
     // need not be UTF-8: they are never decoded and encoded again), and at `section`.
-    void SetFile(const std::string& path, const QString& section);
+    void setFile(const std::string& path, const QString& section);
 
     QString ReadString(const QString& key, const QString& defaultValue) const;
     // Returns false when the file could not be written; nothing on disk changed then.

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-void TForm1::SetKeyboardOrder() {
+void TForm1::setKeyboardOrder() {
     QWidget* const order[] = {Edit1,
                               Edit2,
                               imgValiderLoginButton,

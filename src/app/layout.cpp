@@ -21,25 +21,25 @@ QStringList loaderFrames() {
 
 } // namespace
 
-void TForm1::CreateLayout() {
+void TForm1::createLayout() {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Application Kestal Orvane"));
-    setFont(PixelFont(Face::Tahoma, 13));
+    setFont(pixelFont(Face::Tahoma, 13));
     setWindowColor(QColor(0x51, 0x5E, 0x53));
     setAutoFillBackground(true);
     resize(481, 618);
     setAlphaBlendValue(0);
-    CreateComponents();
-    CreateScreenControls();
-    CreateImageButtons();
-    CreateNativeControls();
-    NameControls();
-    BindEvents();
-    SetKeyboardOrder();
+    createComponents();
+    createScreenControls();
+    createImageButtons();
+    createNativeControls();
+    nameControls();
+    bindEvents();
+    setKeyboardOrder();
 }
 
 // Controls carry their layout names, so that they can be found by name.
-void TForm1::NameControls() {
+void TForm1::nameControls() {
     const std::pair<QObject*, const char*> names[] = {
         {BGImage, "BGImage"},
         {Label1, "Label1"},
@@ -86,7 +86,7 @@ void TForm1::NameControls() {
         object->setObjectName(QLatin1String(name));
 }
 
-void TForm1::CreateComponents() {
+void TForm1::createComponents() {
     auto timer = [this](int interval, bool running) {
         auto* t = new QTimer(this);
         t->setInterval(interval);
@@ -111,62 +111,62 @@ void TForm1::CreateComponents() {
     ImageListLoader = std::make_unique<TImageList>(QSize(126, 22), loaderFrames());
 }
 
-void TForm1::CreateScreenControls() {
-    BGImage = NewImage({0, 0, 481, 618});
+void TForm1::createScreenControls() {
+    BGImage = newImage({0, 0, 481, 618});
     BGImage->Stretch = true;
     BGImage->Smooth = true;
-    Label1 = NewLabel({352, 264, 37, 16}, "Label1", PixelFont(Face::Tahoma, 13), White, false);
+    Label1 = newLabel({352, 264, 37, 16}, "Label1", pixelFont(Face::Tahoma, 13), White, false);
     Label1->hide();
     Label4 =
-        NewLabel({66, 183, 78, 14}, "Mot de passe :", PixelFont(Face::Tahoma, 12), Black, false);
-    Label3 = NewLabel({108, 148, 40, 14}, "E-Mail :", PixelFont(Face::Tahoma, 12), Black, false);
+        newLabel({66, 183, 78, 14}, "Mot de passe :", pixelFont(Face::Tahoma, 12), Black, false);
+    Label3 = newLabel({108, 148, 40, 14}, "E-Mail :", pixelFont(Face::Tahoma, 12), Black, false);
     Shape1 = new TShape(this);
     Shape1->setGeometry(150, 144, 196, 27);
     Shape2 = new TShape(this);
     Shape2->setGeometry(150, 179, 196, 27);
     MessageLabel =
-        NewLabel({48, 125, 360, 102}, "MessageLabel", PixelFont(Face::Tahoma, 13), Black, true);
+        newLabel({48, 125, 360, 102}, "MessageLabel", pixelFont(Face::Tahoma, 13), Black, true);
     MessageLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     MessageLabel->setWordWrap(true);
     MessageLabel->setCursor(Qt::ArrowCursor);
-    MessageLabel->AnnounceChanges = true;
+    MessageLabel->announceChanges = true;
     MessageLabel->hide();
-    HelpLabel = NewLabel({72, 96, 304, 48},
+    HelpLabel = newLabel({72, 96, 304, 48},
                          "Veuillez vous connecter avec les identifiants de votre espace client "
                          "Orvaneweb",
-                         PixelFont(Face::Tahoma, 12), Black, true);
+                         pixelFont(Face::Tahoma, 12), Black, true);
     HelpLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     HelpLabel->setWordWrap(true);
-    ThreadActionLabel = NewLabel({168, 74, 106, 16}, "ThreadActionLabel",
-                                 PixelFont(Face::Tahoma, 13), Black, false);
+    ThreadActionLabel = newLabel({168, 74, 106, 16}, "ThreadActionLabel",
+                                 pixelFont(Face::Tahoma, 13), Black, false);
     ThreadActionLabel->hide();
-    Label2 = NewLabel({80, 56, 280, 24}, "Bonjour", PixelFont(Face::SystemDefault, 16, true),
+    Label2 = newLabel({80, 56, 280, 24}, "Bonjour", pixelFont(Face::SystemDefault, 16, true),
                       QColor(0xC7, 0x00, 0x00), true);
     Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    VersionLabel = NewLabel({5, 280, 42, 16}, "Version", PixelFont(Face::Tahoma, 13),
+    VersionLabel = newLabel({5, 280, 42, 16}, "Version", pixelFont(Face::Tahoma, 13),
                             QColor(0x52, 0x52, 0x52), false);
     VersionLabel->hide();
-    MDPOubli = NewLabel({168, 248, 125, 16}, "Mot de passe oublié ?",
-                        PixelFont(Face::Tahoma, 13, false, true), Black, false);
+    MDPOubli = newLabel({168, 248, 125, 16}, "Mot de passe oublié ?",
+                        pixelFont(Face::Tahoma, 13, false, true), Black, false);
     MDPOubli->setCursor(Qt::PointingHandCursor);
     MDPOubli->setActivatable();
-    CompChooseLabel = NewLabel({112, 96, 274, 16}, "Que concerne votre demande ?",
-                               PixelFont(Face::Tahoma, 13), QColor(0x80, 0x80, 0x80), true);
+    CompChooseLabel = newLabel({112, 96, 274, 16}, "Que concerne votre demande ?",
+                               pixelFont(Face::Tahoma, 13), QColor(0x80, 0x80, 0x80), true);
     CompChooseLabel->hide();
-    LoaderAnim = NewImage({31, 176, 126, 22});
+    LoaderAnim = newImage({31, 176, 126, 22});
     LoaderAnim->AutoSize = true;
     LoaderAnim->hide();
-    LblVersion = NewLabel({300, 282, 94, 16}, "LblVersion", PixelFont(Face::Tahoma, 12),
+    LblVersion = newLabel({300, 282, 94, 16}, "LblVersion", pixelFont(Face::Tahoma, 12),
                           QColor(0x4C, 0x4C, 0x4C), true);
     LblVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    BackComp = NewImage({80, 96, 25, 17});
+    BackComp = newImage({80, 96, 25, 17});
     BackComp->Stretch = true;
     BackComp->Tag = -1;
     BackComp->setCursor(Qt::PointingHandCursor);
     BackComp->setActivatable();
     BackComp->setPicture(QStringLiteral(":/pictures/back_arrow.png"));
     BackComp->hide();
-    ChangeUser = NewImage({350, 44, 41, 40});
+    ChangeUser = newImage({350, 44, 41, 40});
     ChangeUser->AutoSize = true;
     ChangeUser->setCursor(Qt::PointingHandCursor);
     ChangeUser->setToolTip(QStringLiteral("Se déconnecter"));
@@ -176,31 +176,31 @@ void TForm1::CreateScreenControls() {
 }
 
 // Each image button is named by the caption painted on its picture.
-void TForm1::CreateImageButtons() {
-    imgQuitterButton = NewImageButton({170, 232}, "btn_quitter.png", "Quitter");
-    imgNonMerciButton = NewImageButton({80, 232}, "btn_non_merci.png", "Non merci");
-    imgRappelezMoiButton = NewImageButton({232, 232}, "btn_rappelez_moi.png", "Rappelez-moi !");
-    imgValiderLoginButton = NewImageButton({176, 216}, "btn_valider.png", "Valider");
-    imgValiderForgetPasswordButton = NewImageButton({176, 191}, "btn_valider.png", "Valider");
-    imgReessayerButton = NewImageButton({161, 224}, "btn_reessayer.png", "Réessayer");
-    Label5 = NewLabel({382, -2, 12, 28}, "x", PixelFont(Face::Arial, 24), White, false);
+void TForm1::createImageButtons() {
+    imgQuitterButton = newImageButton({170, 232}, "btn_quitter.png", "Quitter");
+    imgNonMerciButton = newImageButton({80, 232}, "btn_non_merci.png", "Non merci");
+    imgRappelezMoiButton = newImageButton({232, 232}, "btn_rappelez_moi.png", "Rappelez-moi !");
+    imgValiderLoginButton = newImageButton({176, 216}, "btn_valider.png", "Valider");
+    imgValiderForgetPasswordButton = newImageButton({176, 191}, "btn_valider.png", "Valider");
+    imgReessayerButton = newImageButton({161, 224}, "btn_reessayer.png", "Réessayer");
+    Label5 = newLabel({382, -2, 12, 28}, "x", pixelFont(Face::Arial, 24), White, false);
     Label5->setCursor(Qt::PointingHandCursor);
     Label5->setToolTip(QStringLiteral("Quitter"));
     Label5->setActivatable();
-    imgReturnLoginButton = NewImageButton({176, 223}, "btn_retour.png", "Retour");
+    imgReturnLoginButton = newImageButton({176, 223}, "btn_retour.png", "Retour");
 }
 
-void TForm1::CreateNativeControls() {
+void TForm1::createNativeControls() {
     auto edit = [this](const QRect& geometry) {
         auto* e = new TEdit(this);
         e->setGeometry(geometry);
-        e->setFont(PixelFont(Face::Tahoma, 13));
+        e->setFont(pixelFont(Face::Tahoma, 13));
         e->setFontColor(Black);
         return e;
     };
     Edit1 = edit({155, 144, 184, 24});
     Edit2 = edit({155, 179, 184, 24});
-    EchoPasswordAsStars(Edit2);
+    echoPasswordAsStars(Edit2);
     Label3->setBuddy(Edit1);
     Label4->setBuddy(Edit2);
     // Nothing writes or reads the developer text boxes. Below the visible area they would
@@ -216,11 +216,11 @@ void TForm1::CreateNativeControls() {
     };
     Memo1 = memo({13, 312, 303, 66}, "Memo1");
     ReturnStrings = memo({16, 384, 299, 106}, "Memo2");
-    GetSALTButton = NewButton({352, 328, 71, 21}, "SALT");
-    Button1 = NewButton({416, 272, 42, 17}, "DSalt");
-    Button2 = NewButton({352, 232, 56, 19}, "Eligibilite");
-    Button3 = NewButton({352, 296, 56, 23}, "Button3");
-    UpdateCheckButton = NewButton({352, 207, 96, 18}, "CheckVersion");
+    GetSALTButton = newButton({352, 328, 71, 21}, "SALT");
+    Button1 = newButton({416, 272, 42, 17}, "DSalt");
+    Button2 = newButton({352, 232, 56, 19}, "Eligibilite");
+    Button3 = newButton({352, 296, 56, 23}, "Button3");
+    UpdateCheckButton = newButton({352, 207, 96, 18}, "CheckVersion");
     // Tab order as laid out: the two text boxes, SALT, DSalt, the fields, the other buttons.
     QWidget* order[] = {Memo1, ReturnStrings, GetSALTButton, Button1,          Edit1,
                         Edit2, Button2,       Button3,       UpdateCheckButton};
@@ -228,7 +228,7 @@ void TForm1::CreateNativeControls() {
         setTabOrder(order[i], order[i + 1]);
 }
 
-TLabel* TForm1::NewLabel(const QRect& geometry, const QString& caption, const QFont& font,
+TLabel* TForm1::newLabel(const QRect& geometry, const QString& caption, const QFont& font,
                          const QColor& color, bool fixedSize) {
     auto* label = new TLabel(this);
     label->AutoSize = !fixedSize;
@@ -239,14 +239,14 @@ TLabel* TForm1::NewLabel(const QRect& geometry, const QString& caption, const QF
     return label;
 }
 
-TImage* TForm1::NewImage(const QRect& geometry) {
+TImage* TForm1::newImage(const QRect& geometry) {
     auto* image = new TImage(this);
     image->setGeometry(geometry);
     return image;
 }
 
 // Image buttons are sized to their picture, show the hand cursor and start hidden.
-TImage* TForm1::NewImageButton(const QPoint& place, const QString& picture,
+TImage* TForm1::newImageButton(const QPoint& place, const QString& picture,
                                const QString& caption) {
     auto* button = new TImage(this);
     button->AutoSize = true;
@@ -259,7 +259,7 @@ TImage* TForm1::NewImageButton(const QPoint& place, const QString& picture,
     return button;
 }
 
-QPushButton* TForm1::NewButton(const QRect& geometry, const QString& caption) {
+QPushButton* TForm1::newButton(const QRect& geometry, const QString& caption) {
     auto* button = new QPushButton(caption, this);
     button->setGeometry(geometry);
     button->hide();

@@ -46,7 +46,7 @@ bool asksForTextOnly(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Application Kestal Orvane"));
-    QApplication::setApplicationVersion(FileVersionText());
+    QApplication::setApplicationVersion(fileVersionText());
     // Ties the window to its menu entry, so task bars show the entry's icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("fr.orvane.Kestal"));
     if (asksForTextOnly(argc, argv)) {
@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
         parseCommandLine(textOnly);
         return 0;
     }
-    if (const auto url = kestal::InsecureAccountServiceURL()) {
+    if (const auto url = kestal::insecureAccountServiceURL()) {
         std::fprintf(stderr,
                      "kestal: the account service receives the customer's password and is "
                      "reached only over https, but its URL is \"%s\" (see KESTAL_ACCOUNT_URL).\n",
@@ -63,13 +63,13 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     parseCommandLine(app);
-    FirstPaintExit::InstallIfAsked();
+    FirstPaintExit::installIfAsked();
     auto* form = new TForm1();
     form->show();
     const int code = QApplication::exec();
     // A worker still waiting for its server must not be waited for, nor outlived by the
     // window it reports to: leave at once.
-    if (TCallThread::Running() > 0)
+    if (TCallThread::running() > 0)
         std::_Exit(code);
     delete form;
     return code;

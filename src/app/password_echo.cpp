@@ -17,7 +17,7 @@ public:
 
 } // namespace
 
-void EchoPasswordAsStars(QLineEdit* field) {
+void echoPasswordAsStars(QLineEdit* field) {
     field->setEchoMode(QLineEdit::Password);
     auto* style = new StarEchoStyle;
     style->setParent(field);

@@ -3,4 +3,4 @@
 class QLineEdit;
 
 // The password field echoes one "*" per character, whatever the style would draw.
-void EchoPasswordAsStars(QLineEdit* field);
+void echoPasswordAsStars(QLineEdit* field);

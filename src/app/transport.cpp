@@ -5,25 +5,25 @@
 #include "service/transport_setup.h"
 
 QString TForm1::AccountServiceURL() const {
-    return QString::fromStdString(kestal::EndpointsFor(RecetteMode).AccountServiceURL);
+    return QString::fromStdString(kestal::endpointsFor(RecetteMode).AccountServiceURL);
 }
 
 QString TForm1::CallbackServiceURL() const {
-    return QString::fromStdString(kestal::EndpointsFor(RecetteMode).CallbackServiceURL);
+    return QString::fromStdString(kestal::endpointsFor(RecetteMode).CallbackServiceURL);
 }
 
 QString TForm1::VersionServiceURL() const {
-    return QString::fromStdString(kestal::EndpointsFor(RecetteMode).VersionServiceURL);
+    return QString::fromStdString(kestal::endpointsFor(RecetteMode).VersionServiceURL);
 }
 
 bool TForm1::ProxyHttpGetURL(const QString& URL, const QString& Data, std::string& Response) {
-    return kestal::ProxyHttpGetURL(kestal::TransportFor(UseProxy, IniPropStorage1.file()),
+    return kestal::ProxyHttpGetURL(kestal::transportFor(UseProxy, IniPropStorage1.file()),
                                    URL.toStdString(), Data.toStdString(), Response,
                                    RequestStartTime);
 }
 
 bool TForm1::ProxyHttpPostURL(const QString& URL, const QString& Data, std::string& Response) {
-    return kestal::ProxyHttpPostURL(kestal::TransportFor(UseProxy, IniPropStorage1.file()),
+    return kestal::ProxyHttpPostURL(kestal::transportFor(UseProxy, IniPropStorage1.file()),
                                     URL.toStdString(), Data.toStdString(), Response,
                                     RequestStartTime);
 }

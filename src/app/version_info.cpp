@@ -4,18 +4,18 @@
 
 #include <QStringList>
 
-QString BuiltAppVersion() {
+QString builtAppVersion() {
     return QString::fromUtf8(kestal::build::AppVersion);
 }
 
-QString FileVersionText() {
+QString fileVersionText() {
     QStringList parts;
     for (int number : kestal::build::FileVersion)
         parts << QString::number(number);
     return parts.join('.');
 }
 
-QString VersionCaption(const QString& appVersion) {
+QString versionCaption(const QString& appVersion) {
     QString stamp = QString::fromUtf8(kestal::build::BuildStamp);
     stamp.remove('/').remove(':');
     return QStringLiteral("Version ") + appVersion + QStringLiteral(" (") + stamp + ')';

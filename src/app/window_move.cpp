@@ -1,5 +1,5 @@
 #include "app/window_move.h"
 
-bool PointerCanBePolled(const QString& platformName) {
+bool pointerCanBePolled(const QString& platformName) {
     return !platformName.startsWith(QLatin1String("wayland"));
 }

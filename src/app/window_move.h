@@ -4,4 +4,4 @@
 
 // Whether the window system lets a program read the pointer's place on the screen and move
 // its own window there. Wayland does neither: the compositor moves the window instead.
-bool PointerCanBePolled(const QString& platformName);
+bool pointerCanBePolled(const QString& platformName);

@@ -28,43 +28,43 @@ kestal::SecretText passwordOf(const TEdit* field) {
 
 } // namespace
 
-kestal::CallContext TForm1::MakeCallContext(const QString& operation) const {
+kestal::CallContext TForm1::makeCallContext(const QString& operation) const {
     kestal::CallContext context;
-    context.Session = Session;
-    context.Edit1Text = Edit1->text().toStdString();
+    context.session = session;
+    context.email = Edit1->text().toStdString();
     // Only a login sends the password; no other worker reads it or holds a copy.
     if (operation == QLatin1String("LoginEC"))
-        context.Edit2Text = passwordOf(Edit2);
-    context.UserID = UserID.toStdString();
-    context.Salt = Salt.toStdString();
-    context.SelectedCompetence = SelectedCompetence.toStdString();
-    context.endpoints = kestal::EndpointsFor(RecetteMode);
-    context.transport = kestal::TransportFor(UseProxy, IniPropStorage1.file());
-    context.ConfigDir = configDirPath_;
-    context.KeySuffix = kestal::KeySuffix();
-    context.Groups = LevelGroups;
+        context.password = passwordOf(Edit2);
+    context.userId = UserID.toStdString();
+    context.salt = Salt.toStdString();
+    context.selectedCompetence = SelectedCompetence.toStdString();
+    context.endpoints = kestal::endpointsFor(RecetteMode);
+    context.transport = kestal::transportFor(UseProxy, IniPropStorage1.file());
+    context.configDir = configDirPath_;
+    context.keySuffix = kestal::keySuffix();
+    context.levelGroups = LevelGroups;
     return context;
 }
 
-void TForm1::StartCallThread(const QString& operation) {
-    CallThread = new TCallThread(true, operation.toStdString(), MakeCallContext(operation), *this);
+void TForm1::startCallThread(const QString& operation) {
+    CallThread = new TCallThread(true, operation.toStdString(), makeCallContext(operation), *this);
     CallThread->Start();
 }
 
-void TForm1::StartSession() {
-    ReleaseCompetenceControls();
-    const std::uint64_t next = Session + 1;
+void TForm1::startSession() {
+    releaseCompetenceControls();
+    const std::uint64_t next = session + 1;
     static_cast<TCustomerState&>(*this) = TCustomerState{};
-    Session = next;
+    session = next;
 }
 
 void TForm1::ShowLoader() {
-    loaderShownFor_ = Session;
+    loaderShownFor_ = session;
     LoaderAnim->show();
 }
 
-void TForm1::HideLoaderOf(std::uint64_t session) {
-    if (session != Session && session == loaderShownFor_)
+void TForm1::hideLoaderOf(std::uint64_t ended) {
+    if (ended != session && ended == loaderShownFor_)
         LoaderAnim->hide();
 }
 
@@ -96,7 +96,7 @@ void TForm1::ShowQuitButton() {
 // A new list replaces the earlier one, whose rows go, and the menu starts again at its top.
 void TForm1::BuildCompetenceMenu(const std::vector<kestal::TopicEntry>& topics) {
     const kestal::MeasuredWork measured(kestal::Work::MenuBuild);
-    ReleaseCompetenceControls();
+    releaseCompetenceControls();
     Competences.clear();
     MenuPath = {};
     SelectedCompetence.clear();
@@ -117,7 +117,7 @@ void TForm1::BuildCompetenceMenu(const std::vector<kestal::TopicEntry>& topics) 
     BuildCompetenceMenu();
 }
 
-void TForm1::AcceptLogin(const kestal::LoginIdentity& identity) {
+void TForm1::acceptLogin(const kestal::LoginIdentity& identity) {
     const QString name =
         fromUtf8(identity.civilite) + QStringLiteral(". ") + fromUtf8(identity.nom);
     Label2->setCaption(QStringLiteral("Bienvenue ") + name + QStringLiteral(" !"));
@@ -128,23 +128,23 @@ void TForm1::AcceptLogin(const kestal::LoginIdentity& identity) {
     ShowLogin(false);
 }
 
-void TForm1::MarkEmailRejected() {
+void TForm1::markEmailRejected() {
     Edit1->setFontColor(QColor(255, 0, 0));
 }
 
-void TForm1::SetMessageBlack() {
+void TForm1::setMessageBlack() {
     MessageLabel->setFontColor(Qt::black);
 }
 
-void TForm1::ShowReturnLoginButton() {
+void TForm1::showReturnLoginButton() {
     imgReturnLoginButton->show();
 }
 
-void TForm1::AppendVersionDot() {
+void TForm1::appendVersionDot() {
     VersionLabel->setCaption(VersionLabel->text() + '.');
 }
 
-void TForm1::MirrorState(const kestal::StateChange& change) {
+void TForm1::mirrorState(const kestal::StateChange& change) {
     auto apply = [](QString& field, const std::optional<std::string>& value) {
         if (value)
             field = fromUtf8(*value);

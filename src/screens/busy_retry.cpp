@@ -35,10 +35,10 @@ void TForm1::RetryButtonClick() {
         break;
     case kestal::RetryRoute::ResetScreen:
         ShowLogin(true);
-        ShowForgetPasswordControls();
+        showForgetPasswordControls();
         break;
     case kestal::RetryRoute::NewWorker:
-        StartCallThread(RetryAction);
+        startCallThread(RetryAction);
         break;
     }
 }

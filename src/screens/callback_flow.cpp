@@ -14,11 +14,11 @@ const char* const TestIdentifier = "        12345678";
 } // namespace
 
 void TForm1::CallEligibilite() {
-    StartCallThread(QStringLiteral("GetElig"));
+    startCallThread(QStringLiteral("GetElig"));
 }
 
 void TForm1::CallDring() {
-    StartCallThread(QStringLiteral("SendDring"));
+    startCallThread(QStringLiteral("SendDring"));
 }
 
 void TForm1::YESButtonClick() {
@@ -39,15 +39,15 @@ void TForm1::NOButtonClick() {
 }
 
 void TForm1::Button2Click() {
-    StartCallThread(QStringLiteral("GetElig"));
+    startCallThread(QStringLiteral("GetElig"));
 }
 
 void TForm1::GetSALTButtonClick() {
-    StartCallThread(QStringLiteral("GetSalt"));
+    startCallThread(QStringLiteral("GetSalt"));
 }
 
 void TForm1::Button3Click() {
     const std::string password =
-        kestal::CalculatedPassword(TestSalt, TestIdentifier, kestal::KeySuffix());
+        kestal::CalculatedPassword(TestSalt, TestIdentifier, kestal::keySuffix());
     QMessageBox::information(this, windowTitle(), QString::fromStdString(password));
 }

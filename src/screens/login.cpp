@@ -11,16 +11,16 @@ const QString BlankLoginText = QStringLiteral(
 
 } // namespace
 
-void TForm1::ShowErrorBox(const QString& text) {
+void TForm1::showErrorBox(const QString& text) {
     QMessageBox box(QMessageBox::Critical, ErrorBoxTitle, text, QMessageBox::Ok, this);
     box.exec();
 }
 
 void TForm1::LoginECButtonClick() {
-    const bool emailBlank = TrimBlanks(Edit1->text()).isEmpty();
-    const bool passwordBlank = TrimBlanks(Edit2->text()).isEmpty();
+    const bool emailBlank = trimBlanks(Edit1->text()).isEmpty();
+    const bool passwordBlank = trimBlanks(Edit2->text()).isEmpty();
     if (emailBlank || passwordBlank) {
-        ShowErrorBox(BlankLoginText);
+        showErrorBox(BlankLoginText);
         if (passwordBlank) {
             Edit2->setText(QString());
             Edit2->setFocus();
@@ -31,11 +31,11 @@ void TForm1::LoginECButtonClick() {
         }
         return;
     }
-    StartSession();
+    startSession();
     ShowLogin(false);
     UpdateCheck();
     // The worker reads both fields as typed, blanks included.
-    StartCallThread(QStringLiteral("LoginEC"));
+    startCallThread(QStringLiteral("LoginEC"));
 }
 
 void TForm1::Edit1KeyPress(char16_t& Key) {
@@ -56,7 +56,7 @@ void TForm1::Edit1Change() {
 // Everything of the customer who leaves goes with the session: identifier, salt, topic
 // menu; workers still running for them change nothing any more.
 void TForm1::ChangeUserClick() {
-    StartSession(); // the topic rows are hidden and released with it
+    startSession(); // the topic rows are hidden and released with it
     Label2->setCaption(QStringLiteral("Bonjour"));
     ChangeUser->hide();
     UserID.clear();

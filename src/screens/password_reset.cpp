@@ -11,7 +11,7 @@ const QString BlankEmailText = QStringLiteral("Vous devez renseigner votre adres
 
 } // namespace
 
-void TForm1::ShowForgetPasswordControls() {
+void TForm1::showForgetPasswordControls() {
     for (QWidget* control :
          std::initializer_list<QWidget*>{Edit2, Shape2, Label4, imgValiderLoginButton, MDPOubli})
         control->hide();
@@ -21,17 +21,17 @@ void TForm1::ShowForgetPasswordControls() {
 }
 
 void TForm1::MDPOubliClick() {
-    ShowForgetPasswordControls();
+    showForgetPasswordControls();
 }
 
 void TForm1::ForgetPasswordButtonClick() {
-    if (TrimBlanks(Edit1->text()).isEmpty()) {
-        ShowErrorBox(BlankEmailText);
+    if (trimBlanks(Edit1->text()).isEmpty()) {
+        showErrorBox(BlankEmailText);
         Edit1->setFocus();
         return;
     }
     ShowLogin(false);
-    StartCallThread(QStringLiteral("ForgetPassword"));
+    startCallThread(QStringLiteral("ForgetPassword"));
 }
 
 void TForm1::ReturnLoginButtonClick() {

@@ -74,7 +74,7 @@ void showMenuTitle(TLabel* label, const QString& caption, bool chosen) {
 
 } // namespace
 
-void TForm1::BringToFront(QWidget* control) {
+void TForm1::bringToFront(QWidget* control) {
     control->raise();
     // Native controls stay above every image, label and shape.
     for (QWidget* native : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2)})
@@ -92,7 +92,7 @@ void TForm1::BuildCompetenceMenu() {
         item.BackShape->setGeometry(60, rowTop(i), 330, 30);
         item.BackShape->hide();
         item.CaptionLabel = new TLabel(this);
-        item.CaptionLabel->setFont(PixelFont(Face::Verdana, 13));
+        item.CaptionLabel->setFont(pixelFont(Face::Verdana, 13));
         item.CaptionLabel->setFontColor(Qt::black);
         item.CaptionLabel->move(140, rowTop(i) + 8);
         item.CaptionLabel->setCaption(item.Title);
@@ -114,15 +114,15 @@ void TForm1::BuildCompetenceMenu() {
         item.IconImage->hide();
         item.IconImage->repaint();
     }
-    ArrangeCompetenceRows();
-    const std::vector<std::int32_t> top = kestal::moveInMenu(MenuPlaces(), MenuPath, -1).rows;
+    arrangeCompetenceRows();
+    const std::vector<std::int32_t> top = kestal::moveInMenu(menuPlaces(), MenuPath, -1).rows;
     for (std::size_t row = 0; row < top.size(); ++row)
-        ShowCompetenceRow(top[row], int(row));
+        showCompetenceRow(top[row], int(row));
     animateIcons();
 }
 
 // Shows entry `index` in menu row `row`; its icon and its text both react to the pointer.
-void TForm1::ShowCompetenceRow(int index, int row) {
+void TForm1::showCompetenceRow(int index, int row) {
     TCompetenceItem& item = Competences[index];
     item.IconImage->move(105, rowTop(row));
     item.IconImage->show();
@@ -138,7 +138,7 @@ void TForm1::ShowCompetenceRow(int index, int row) {
     text->show();
 }
 
-void TForm1::HideCompetence(const TCompetenceItem& item) {
+void TForm1::hideCompetence(const TCompetenceItem& item) {
     if (item.BackShape)
         item.BackShape->hide();
     if (item.IconImage)
@@ -149,9 +149,9 @@ void TForm1::HideCompetence(const TCompetenceItem& item) {
 
 // The controls of a list that is replaced or forgotten: hidden at once, and deleted once
 // the events under way are over (a click on one of them may be running its handler).
-void TForm1::ReleaseCompetenceControls() {
+void TForm1::releaseCompetenceControls() {
     for (TCompetenceItem& item : Competences) {
-        HideCompetence(item);
+        hideCompetence(item);
         for (QWidget* control :
              std::initializer_list<QWidget*>{item.BackShape, item.IconImage, item.CaptionLabel})
             if (control)
@@ -163,7 +163,7 @@ void TForm1::ReleaseCompetenceControls() {
 }
 
 // Where each entry hangs, for the menu's navigation.
-std::vector<kestal::MenuPlace> TForm1::MenuPlaces() const {
+std::vector<kestal::MenuPlace> TForm1::menuPlaces() const {
     std::vector<kestal::MenuPlace> places;
     places.reserve(std::size_t(Competences.size()));
     for (const TCompetenceItem& item : Competences)
@@ -175,7 +175,7 @@ void TForm1::OnCompetenceClick(QObject* Sender) {
     const int idx = TagOf(Sender);
     if (idx == -2)
         return;
-    const kestal::MenuMove move = kestal::moveInMenu(MenuPlaces(), MenuPath, idx);
+    const kestal::MenuMove move = kestal::moveInMenu(menuPlaces(), MenuPath, idx);
     if (move.opened >= 0) {
         const TCompetenceItem& chosen = Competences[move.opened];
         const bool toTop = move.backTarget < 0;
@@ -191,13 +191,13 @@ void TForm1::OnCompetenceClick(QObject* Sender) {
         MenuTitle = Heading;
     }
     MenuPath = move.path;
-    ShowCompetenceRows(move.rows);
+    showCompetenceRows(move.rows);
     showMenuTitle(CompChooseLabel, MenuTitle, !SelectedCompetence.isEmpty());
     if (!SelectedCompetence.isEmpty()) {
         MessageText = QString::fromStdString(kestal::confirmationText(PhoneNumber.toStdString()));
         MessageLabel->setCaption(MessageText);
         MessageLabel->show();
-        BringToFront(MessageLabel);
+        bringToFront(MessageLabel);
         MessageLabel->setFontColor(Qt::black);
         imgNonMerciButton->show();
         imgRappelezMoiButton->show();
@@ -210,15 +210,15 @@ void TForm1::OnCompetenceClick(QObject* Sender) {
 }
 
 // Shows `rows` in that order from the top; every other entry is hidden.
-void TForm1::ShowCompetenceRows(const std::vector<std::int32_t>& rows) {
+void TForm1::showCompetenceRows(const std::vector<std::int32_t>& rows) {
     std::vector<bool> shown(std::size_t(Competences.size()), false);
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        ShowCompetenceRow(rows[row], int(row));
+        showCompetenceRow(rows[row], int(row));
         shown[std::size_t(rows[row])] = true;
     }
     for (int i = 0; i < Competences.size(); ++i)
         if (!shown[std::size_t(i)])
-            HideCompetence(Competences[i]);
+            hideCompetence(Competences[i]);
 }
 
 void TForm1::OnCompetenceEnter(QObject* Sender) {
@@ -257,7 +257,7 @@ void TForm1::animateIcons() {
 // Rows made at run time would lie above the fields made with the window; native controls
 // stay on top. Each row is one stop of Tab, after the back arrow and in list order, so in
 // the order the rows are shown at any level; its icon hands the focus to its text.
-void TForm1::ArrangeCompetenceRows() {
+void TForm1::arrangeCompetenceRows() {
     for (QWidget* native :
          std::initializer_list<QWidget*>{Edit1, Edit2, Memo1, ReturnStrings, GetSALTButton, Button1,
                                          Button2, Button3, UpdateCheckButton})

@@ -66,7 +66,7 @@ std::string valueText(const nlohmann::json& value) {
 
 } // namespace
 
-AccountAnswer AccountAnswer::Parse(std::string_view text) {
+AccountAnswer AccountAnswer::parse(std::string_view text) {
     AccountAnswer answer;
     const std::string_view body = withoutBlanksAndMark(text);
     if (body.empty())
@@ -82,12 +82,12 @@ AccountAnswer AccountAnswer::Parse(std::string_view text) {
     return answer;
 }
 
-bool AccountAnswer::Has(std::string_view member) const {
+bool AccountAnswer::has(std::string_view member) const {
     return root_ && root_->is_object() && root_->contains(member);
 }
 
-std::string AccountAnswer::Text(std::string_view member, std::string_view field) const {
-    if (!Has(member))
+std::string AccountAnswer::text(std::string_view member, std::string_view field) const {
+    if (!has(member))
         throw UnreadableAnswer("member missing");
     const nlohmann::json& object = root_->at(std::string(member));
     if (!object.is_object() || !object.contains(field))

@@ -15,13 +15,13 @@ public:
     enum class Kind { Value, NoValue };
     // NoValue: the text holds no JSON value at all. Throws UnreadableAnswer for text that
     // is not JSON.
-    static AccountAnswer Parse(std::string_view text);
+    static AccountAnswer parse(std::string_view text);
 
     Kind kind() const { return kind_; }
-    bool Has(std::string_view member) const;
+    bool has(std::string_view member) const;
     // Text of root[member][field]; throws UnreadableAnswer when either is missing or the
     // value is neither text nor number.
-    std::string Text(std::string_view member, std::string_view field) const;
+    std::string text(std::string_view member, std::string_view field) const;
 
 private:
     Kind kind_ = Kind::NoValue;

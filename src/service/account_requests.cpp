@@ -28,25 +28,25 @@ void appendEscaped(std::string_view typed, Out& out) {
 
 } // namespace
 
-std::string EscapeRequestValue(std::string_view typed) {
+std::string escapeRequestValue(std::string_view typed) {
     std::string out;
     out.reserve(typed.size());
     appendEscaped(typed, out);
     return out;
 }
 
-std::string TokenRequestText() {
+std::string tokenRequestText() {
     return "{ 'header': { 'operation': 'GetToken', 'version': 1, 'userAgent': 'KestalDesktop', "
            "'ipAddress':'127.0.0.1'}}";
 }
 
-std::string ForgetPasswordRequestText(std::string_view token, std::string_view email) {
+std::string forgetPasswordRequestText(std::string_view token, std::string_view email) {
     return "{ 'header': { 'operation': 'ForgetPassword', 'version': '1', 'userAgent': "
            "'KestalDesktop', 'ipAddress':'127.0.0.1', 'token':'" +
-           EscapeRequestValue(token) + "'}, 'email':'" + EscapeRequestValue(email) + "'}";
+           escapeRequestValue(token) + "'}, 'email':'" + escapeRequestValue(email) + "'}";
 }
 
-SecretText LoginRequestText(std::string_view email, std::string_view password) {
+SecretText loginRequestText(std::string_view email, std::string_view password) {
     SecretText text("{ 'header': { 'operation': 'LoginEC', 'version': '1', 'userAgent': "
                     "'KestalDesktop', 'ipAddress':'127.0.0.1'}, 'email':'");
     appendEscaped(email, text);
@@ -56,13 +56,13 @@ SecretText LoginRequestText(std::string_view email, std::string_view password) {
     return text;
 }
 
-std::string MapsField(std::string_view requestText) {
+std::string mapsField(std::string_view requestText) {
     return "maps=" + EncodeUrl(requestText);
 }
 
-SecretText MapsField(const SecretText& requestText) {
+SecretText mapsField(const SecretText& requestText) {
     SecretText field("maps=");
-    AppendEncodedUrl(requestText.view(), field);
+    appendEncodedUrl(requestText.view(), field);
     return field;
 }
 

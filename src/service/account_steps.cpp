@@ -41,8 +41,8 @@ bool holdsControlCharacter(std::string_view text) {
 // and shown: a line break in it could add keys of its own to the file, so an identity
 // holding any control character makes the answer unreadable.
 kestal::LoginIdentity identityOf(const kestal::AccountAnswer& answer) {
-    kestal::LoginIdentity identity{answer.Text("user", "id"), answer.Text("user", "civilite"),
-                                   answer.Text("user", "nom")};
+    kestal::LoginIdentity identity{answer.text("user", "id"), answer.text("user", "civilite"),
+                                   answer.text("user", "nom")};
     for (const std::string* text : {&identity.id, &identity.civilite, &identity.nom}) {
         if (holdsControlCharacter(*text))
             throw kestal::UnreadableAnswer("control character in the customer's identity");
@@ -60,82 +60,82 @@ std::string padded(std::string id) {
 
 // The parsed answer of the account service, or nothing when the step has failed for want
 // of an answer (no text, or no JSON value in it).
-std::optional<kestal::AccountAnswer> TCallThread::AccountAnswerOf(const Exchange& exchange,
+std::optional<kestal::AccountAnswer> TCallThread::accountAnswerOf(const Exchange& exchange,
                                                                   const std::string& retryAction) {
-    if (NoAnswer(exchange, retryAction))
+    if (noAnswer(exchange, retryAction))
         return std::nullopt;
-    auto answer = kestal::AccountAnswer::Parse(exchange.body);
-    Write(state_.JSONRoot, written_.JSONRoot, exchange.body);
-    Mirror();
+    auto answer = kestal::AccountAnswer::parse(exchange.body);
+    write(state_.JSONRoot, written_.JSONRoot, exchange.body);
+    mirror();
     if (answer.kind() == kestal::AccountAnswer::Kind::NoValue) {
-        Fail(kestal::texts::NoJsonValue, retryAction);
+        fail(kestal::texts::NoJsonValue, retryAction);
         return std::nullopt;
     }
     return answer;
 }
 
-void TCallThread::TokenStep() {
-    BeginStep("GetToken");
+void TCallThread::tokenStep() {
+    beginStep("GetToken");
     const Exchange exchange =
-        Get(context_.endpoints.AccountServiceURL, kestal::MapsField(kestal::TokenRequestText()));
-    const auto answer = AccountAnswerOf(exchange, Forget);
+        get(context_.endpoints.AccountServiceURL, kestal::mapsField(kestal::tokenRequestText()));
+    const auto answer = accountAnswerOf(exchange, Forget);
     if (!answer)
         return;
-    if (answer->Has("token"))
-        token_ = answer->Text("token", "value");
-    if (answer->Has("error"))
-        Fail("\n\n" + answer->Text("error", "message"), Forget);
+    if (answer->has("token"))
+        token_ = answer->text("token", "value");
+    if (answer->has("error"))
+        fail("\n\n" + answer->text("error", "message"), Forget);
 }
 
-void TCallThread::ForgetPasswordStep() {
-    BeginStep("ForgetPassword");
+void TCallThread::forgetPasswordStep() {
+    beginStep("ForgetPassword");
     const Exchange exchange =
-        Post(context_.endpoints.AccountServiceURL,
-             kestal::MapsField(kestal::ForgetPasswordRequestText(token_, context_.Edit1Text)));
-    const auto answer = AccountAnswerOf(exchange, Forget);
+        post(context_.endpoints.AccountServiceURL,
+             kestal::mapsField(kestal::forgetPasswordRequestText(token_, context_.email)));
+    const auto answer = accountAnswerOf(exchange, Forget);
     if (!answer)
         return;
-    if (answer->Has("result")) {
-        const std::string status = answer->Text("result", "status");
-        const std::string message = answer->Text("result", "message");
+    if (answer->has("result")) {
+        const std::string status = answer->text("result", "status");
+        const std::string message = answer->text("result", "message");
         const bool sent = status == "200";
-        Synchronize([this] { host_.SetMessageBlack(); });
-        ShowMessage(sent ? kestal::texts::ResetSent : message);
+        Synchronize([this] { host_.setMessageBlack(); });
+        showMessage(sent ? kestal::texts::ResetSent : message);
         if (sent)
-            Synchronize([this] { host_.ShowReturnLoginButton(); });
+            Synchronize([this] { host_.showReturnLoginButton(); });
         else
-            ArmRetry(Forget);
+            armRetry(Forget);
     }
-    if (answer->Has("error")) {
-        const std::string message = answer->Text("error", "message");
+    if (answer->has("error")) {
+        const std::string message = answer->text("error", "message");
         // Appended, not inserted in front: GCC 12 at -O3 takes the insert for an overlapping copy.
-        Fail(std::string("\n").append(resetErrorText(answer->Text("error", "status"), message)),
+        fail(std::string("\n").append(resetErrorText(answer->text("error", "status"), message)),
              Forget);
     }
 }
 
-void TCallThread::LoginStep() {
-    BeginStep("LoginEC");
-    Write(state_.UserID, written_.UserID, std::string());
-    Mirror();
-    const Exchange exchange = Post(
-        context_.endpoints.AccountServiceURL,
-        kestal::MapsField(kestal::LoginRequestText(context_.Edit1Text, context_.Edit2Text.view()))
-            .view());
-    const auto answer = AccountAnswerOf(exchange, Operation);
+void TCallThread::loginStep() {
+    beginStep("LoginEC");
+    write(state_.UserID, written_.UserID, std::string());
+    mirror();
+    const Exchange exchange =
+        post(context_.endpoints.AccountServiceURL,
+             kestal::mapsField(kestal::loginRequestText(context_.email, context_.password.view()))
+                 .view());
+    const auto answer = accountAnswerOf(exchange, Operation);
     if (!answer)
         return;
-    if (answer->Has("user")) {
+    if (answer->has("user")) {
         const kestal::LoginIdentity identity = identityOf(*answer);
-        Synchronize([this, &identity] { host_.AcceptLogin(identity); });
-        Write(state_.UserID, written_.UserID, padded(identity.id));
-        Mirror();
+        Synchronize([this, &identity] { host_.acceptLogin(identity); });
+        write(state_.UserID, written_.UserID, padded(identity.id));
+        mirror();
     }
-    if (answer->Has("error")) {
-        const std::string message = answer->Text("error", "message");
-        const std::string status = answer->Text("error", "status");
+    if (answer->has("error")) {
+        const std::string message = answer->text("error", "message");
+        const std::string status = answer->text("error", "status");
         if (status == "400")
-            Synchronize([this] { host_.MarkEmailRejected(); });
-        Fail("\n\n" + loginErrorText(status, message), "RELOG");
+            Synchronize([this] { host_.markEmailRejected(); });
+        fail("\n\n" + loginErrorText(status, message), "RELOG");
     }
 }

@@ -42,7 +42,7 @@ bool isLeftover(std::string_view name) {
 
 } // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view contents) {
+bool writeFileAtomically(const std::string& path, std::string_view contents) {
     const MeasuredWork measured(Work::DiskWrite);
     std::string temp = path + std::string(TemporaryMarker) + "XXXXXX";
     const int fd = ::mkstemp(temp.data()); // created 0600
@@ -56,7 +56,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents) {
     return false;
 }
 
-void RemoveLeftoverTemporaryFiles(const std::string& folder) {
+void removeLeftoverTemporaryFiles(const std::string& folder) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         std::error_code ignored;

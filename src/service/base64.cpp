@@ -6,7 +6,7 @@ namespace kestal {
 
 // Written out rather than taken from libcrypto: the proxy login needs it on every request
 // through a proxy, and nothing else of libcrypto is wanted before the network module.
-std::string Base64(std::string_view bytes) {
+std::string base64(std::string_view bytes) {
     static constexpr char alphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;

@@ -5,7 +5,7 @@
 
 namespace kestal {
 
-// Standard Base64 (with "+", "/" and "=" padding, no line breaks).
-std::string Base64(std::string_view bytes);
+// Standard base64 (with "+", "/" and "=" padding, no line breaks).
+std::string base64(std::string_view bytes);
 
 } // namespace kestal

@@ -15,21 +15,21 @@ namespace kestal {
 // Copies of what a worker's chain needs, taken on the main thread when it is created; the
 // worker never reads the window.
 struct CallContext {
-    std::uint64_t Session = 0; // the customer session the worker belongs to
-    std::string Edit1Text;     // e-mail, as typed
-    SecretText Edit2Text;      // password, as typed: for a login worker only
-    std::string UserID;
-    std::string Salt;
-    std::string SelectedCompetence;
+    std::uint64_t session = 0; // the customer session the worker belongs to
+    std::string email;         // e-mail, as typed
+    SecretText password;       // password, as typed: for a login worker only
+    std::string userId;
+    std::string salt;
+    std::string selectedCompetence;
     Endpoints endpoints;
     TransportOptions transport;
-    std::string ConfigDir; // ends with "/"; holds the icon cache
-    std::string KeySuffix;
-    LevelGroups Groups{};
+    std::string configDir; // ends with "/"; holds the icon cache
+    std::string keySuffix;
+    LevelGroups levelGroups{};
     // What the icons of one topic list may take in all; those left are tried next start.
-    std::chrono::milliseconds IconBudget{15000};
+    std::chrono::milliseconds iconBudget{15000};
     // Measures how long a request waited for its answer; replaceable in tests.
-    std::function<std::chrono::steady_clock::time_point()> Clock = std::chrono::steady_clock::now;
+    std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
 };
 
 } // namespace kestal

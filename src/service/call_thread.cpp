@@ -21,41 +21,41 @@ TCallThread::TCallThread(bool CreateSuspended, std::string operation, kestal::Ca
     : Operation(std::move(operation)), context_(std::move(context)), host_(host) {
     ++running_;
     // The worker's own copies; only what its steps write goes back to the window.
-    state_.UserID = context_.UserID;
-    state_.Salt = context_.Salt;
-    state_.Groups = context_.Groups;
+    state_.UserID = context_.userId;
+    state_.Salt = context_.salt;
+    state_.Groups = context_.levelGroups;
     // The object lives where the window does: its hand-overs run there.
-    moveToThread(host_.HostObject()->thread());
-    connect(this, &QThread::finished, this, &TCallThread::DeleteWhenFinished, Qt::DirectConnection);
+    moveToThread(host_.hostObject()->thread());
+    connect(this, &QThread::finished, this, &TCallThread::deleteWhenFinished, Qt::DirectConnection);
     if (!CreateSuspended)
         Start();
 }
 
-// Runs on the main thread, from the deleteLater of DeleteWhenFinished: everything the
+// Runs on the main thread, from the deleteLater of deleteWhenFinished: everything the
 // worker did with this object is over by then.
 TCallThread::~TCallThread() {
-    kestal::HappensAfter(this);
+    kestal::happensAfter(this);
     --running_;
 }
 
 // What the creator set up is there before the thread runs.
 void TCallThread::Start() {
-    kestal::HappensBefore(this);
+    kestal::happensBefore(this);
     start();
 }
 
 void TCallThread::run() {
-    kestal::HappensAfter(this);
+    kestal::happensAfter(this);
     Execute();
     // The password lives no longer than the chain that sent it.
-    context_.Edit2Text.clear();
+    context_.password.clear();
 }
 
 // On the worker thread, as it emits finished after run(). Asked for from here, the deletion
 // comes after all the worker did with this object; through a queued connection, Qt would
 // still read the object on this thread after the last mark our code can set.
-void TCallThread::DeleteWhenFinished() {
-    kestal::HappensBefore(this);
+void TCallThread::deleteWhenFinished() {
+    kestal::happensBefore(this);
     deleteLater();
 }
 
@@ -69,25 +69,25 @@ void TCallThread::Execute() {
         const char* retryAction;
     };
     const Step steps[] = {
-        {{"GetToken", "ForgetPassword"}, &TCallThread::TokenStep, "REFORGET"},
-        {{"ForgetPassword"}, &TCallThread::ForgetPasswordStep, "REFORGET"},
-        {{"LoginEC"}, &TCallThread::LoginStep, nullptr},
-        {{"GetSalt", "GetElig", "SendDring", "LoginEC"}, &TCallThread::SaltStep, nullptr},
-        {{"GetElig", "LoginEC"}, &TCallThread::EligibilityStep, nullptr},
-        {{"SendDring"}, &TCallThread::DringStep, nullptr},
+        {{"GetToken", "ForgetPassword"}, &TCallThread::tokenStep, "REFORGET"},
+        {{"ForgetPassword"}, &TCallThread::forgetPasswordStep, "REFORGET"},
+        {{"LoginEC"}, &TCallThread::loginStep, nullptr},
+        {{"GetSalt", "GetElig", "SendDring", "LoginEC"}, &TCallThread::saltStep, nullptr},
+        {{"GetElig", "LoginEC"}, &TCallThread::eligibilityStep, nullptr},
+        {{"SendDring"}, &TCallThread::dringStep, nullptr},
     };
     for (const Step& step : steps) {
-        if (!Runs(step.codes))
+        if (!runs(step.codes))
             continue;
         const std::string retryAction = step.retryAction ? step.retryAction : Operation;
-        RunStep(retryAction, [this, &step] { (this->*step.run)(); });
+        runStep(retryAction, [this, &step] { (this->*step.run)(); });
     }
     Synchronize([this] { host_.HideLoader(); });
     if (sessionEnded_)
-        HandOver([this] { host_.HideLoaderOf(context_.Session); });
+        handOver([this] { host_.hideLoaderOf(context_.session); });
 }
 
-bool TCallThread::Runs(std::initializer_list<const char*> codes) const {
+bool TCallThread::runs(std::initializer_list<const char*> codes) const {
     return std::any_of(codes.begin(), codes.end(),
                        [this](const char* code) { return Operation == code; });
 }
@@ -96,17 +96,17 @@ bool TCallThread::Runs(std::initializer_list<const char*> codes) const {
 // and the main thread take turns: each sees all the other did before its turn. The call
 // goes by name: a lambda would travel in a slot object that this thread frees after the
 // main thread has read it, an order only Qt's own locks create.
-void TCallThread::HandOver(const std::function<void()>& onMainThread) {
+void TCallThread::handOver(const std::function<void()>& onMainThread) {
     handedOver_ = &onMainThread;
-    kestal::HappensBefore(this);
-    QMetaObject::invokeMethod(this, "RunHandedOver", Qt::BlockingQueuedConnection);
-    kestal::HappensAfter(this);
+    kestal::happensBefore(this);
+    QMetaObject::invokeMethod(this, "runHandedOver", Qt::BlockingQueuedConnection);
+    kestal::happensAfter(this);
 }
 
-void TCallThread::RunHandedOver() {
-    kestal::HappensAfter(this);
+void TCallThread::runHandedOver() {
+    kestal::happensAfter(this);
     (*handedOver_)();
-    kestal::HappensBefore(this);
+    kestal::happensBefore(this);
 }
 
 // Runs `step` on the main thread and waits until it has finished there; the fields the
@@ -114,14 +114,14 @@ void TCallThread::RunHandedOver() {
 // of the worker has ended, neither happens and the chain stops.
 void TCallThread::Synchronize(const std::function<void()>& step) {
     if (!sessionEnded_) {
-        HandOver([this, &step] {
+        handOver([this, &step] {
             const kestal::MeasuredWork measured(kestal::Work::HandOver);
-            if (host_.CurrentSession() != context_.Session) {
+            if (host_.currentSession() != context_.session) {
                 sessionEnded_ = true;
                 return;
             }
             if (!written_.empty())
-                host_.MirrorState(std::exchange(written_, {}));
+                host_.mirrorState(std::exchange(written_, {}));
             step();
         });
     }
@@ -131,87 +131,87 @@ void TCallThread::Synchronize(const std::function<void()>& step) {
 
 // An answer the step cannot interpret stops the chain with the generic failure; nothing
 // thrown inside a step leaves the worker.
-void TCallThread::RunStep(const std::string& retryAction, const std::function<void()>& step) {
+void TCallThread::runStep(const std::string& retryAction, const std::function<void()>& step) {
     try {
         step();
     } catch (...) { // UnreadableAnswer, and anything else a step throws
-        Fail(kestal::texts::Unreadable, retryAction);
+        fail(kestal::texts::Unreadable, retryAction);
     }
 }
 
-void TCallThread::BeginStep(const std::string& actionText) {
+void TCallThread::beginStep(const std::string& actionText) {
     Synchronize([this, actionText] { host_.ShowActionText(actionText); });
 }
 
 // One request, with the time it waited for its answer. A worker whose session has ended
 // sends nothing (the window is asked just before): it gets no answer.
 TCallThread::Exchange
-TCallThread::Timed(const std::function<bool(std::string&, std::int32_t&)>& send) {
+TCallThread::timed(const std::function<bool(std::string&, std::int32_t&)>& send) {
     Exchange exchange;
     Synchronize([] {});
     if (sessionEnded_)
         return exchange;
-    const auto start = context_.Clock();
+    const auto start = context_.clock();
     std::int32_t startTime = 0;
     exchange.complete = send(exchange.body, startTime);
     exchange.elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(context_.Clock() - start);
-    Write(state_.RequestStartTime, written_.RequestStartTime, startTime);
-    Mirror();
+        std::chrono::duration_cast<std::chrono::milliseconds>(context_.clock() - start);
+    write(state_.RequestStartTime, written_.RequestStartTime, startTime);
+    mirror();
     return exchange;
 }
 
-TCallThread::Exchange TCallThread::Get(const std::string& url, const std::string& data,
+TCallThread::Exchange TCallThread::get(const std::string& url, const std::string& data,
                                        const kestal::TransportOptions& options) {
-    return Timed([&](std::string& body, std::int32_t& start) {
+    return timed([&](std::string& body, std::int32_t& start) {
         return kestal::ProxyHttpGetURL(options, url, data, body, start);
     });
 }
 
-TCallThread::Exchange TCallThread::Get(const std::string& url, const std::string& data) {
-    return Get(url, data, context_.transport);
+TCallThread::Exchange TCallThread::get(const std::string& url, const std::string& data) {
+    return get(url, data, context_.transport);
 }
 
-TCallThread::Exchange TCallThread::Post(const std::string& url, std::string_view data) {
-    return Timed([&](std::string& body, std::int32_t& start) {
+TCallThread::Exchange TCallThread::post(const std::string& url, std::string_view data) {
+    return timed([&](std::string& body, std::int32_t& start) {
         return kestal::ProxyHttpPostURL(context_.transport, url, data, body, start);
     });
 }
 
 // An answer that is empty once blanks are removed is no answer: a slow one is reported
 // as a time-out, a quick one as a connection problem.
-bool TCallThread::NoAnswer(const Exchange& exchange, const std::string& retryAction) {
+bool TCallThread::noAnswer(const Exchange& exchange, const std::string& retryAction) {
     if (!std::all_of(exchange.body.begin(), exchange.body.end(), kestal::isBlank))
         return false;
-    Fail(exchange.elapsed > TimeOutReported ? kestal::texts::NoAnswerTimeout
+    fail(exchange.elapsed > TimeOutReported ? kestal::texts::NoAnswerTimeout
                                             : kestal::texts::NoAnswerConnection,
          retryAction);
     return true;
 }
 
-void TCallThread::ShowMessage(const std::string& messageText) {
+void TCallThread::showMessage(const std::string& messageText) {
     Synchronize([this, messageText] { host_.ShowMessageText(messageText); });
 }
 
 // The failure pattern: the message, the retry button armed with `retryAction`, and no
 // further step.
-void TCallThread::Fail(const std::string& messageText, const std::string& retryAction) {
-    ShowMessage(messageText);
-    ArmRetry(retryAction);
+void TCallThread::fail(const std::string& messageText, const std::string& retryAction) {
+    showMessage(messageText);
+    armRetry(retryAction);
 }
 
-void TCallThread::ArmRetry(const std::string& retryAction) {
+void TCallThread::armRetry(const std::string& retryAction) {
     Synchronize([this, retryAction] { host_.ShowRetryButton(retryAction); });
     Operation = Exit;
 }
 
 // A refusal shown without the retry button still ends the chain.
-void TCallThread::StopWith(const std::string& messageText) {
-    ShowMessage(messageText);
+void TCallThread::stopWith(const std::string& messageText) {
+    showMessage(messageText);
     Operation = Exit;
 }
 
 // A hand-over of its own, for fields written with nothing to show.
-void TCallThread::Mirror() {
+void TCallThread::mirror() {
     Synchronize([] {});
 }

@@ -31,7 +31,7 @@ public:
 
     void Start();
     // Workers created and not yet deleted.
-    static int Running() { return running_.load(); }
+    static int running() { return running_.load(); }
 
 protected:
     void run() override;
@@ -44,40 +44,40 @@ private:
     };
 
     void Execute();
-    bool Runs(std::initializer_list<const char*> codes) const;
-    void HandOver(const std::function<void()>& onMainThread);
-    Q_INVOKABLE void RunHandedOver(); // on the main thread, within HandOver
-    void DeleteWhenFinished();
+    bool runs(std::initializer_list<const char*> codes) const;
+    void handOver(const std::function<void()>& onMainThread);
+    Q_INVOKABLE void runHandedOver(); // on the main thread, within handOver
+    void deleteWhenFinished();
     void Synchronize(const std::function<void()>& step);
-    void RunStep(const std::string& retryAction, const std::function<void()>& step);
+    void runStep(const std::string& retryAction, const std::function<void()>& step);
 
-    void TokenStep();
-    void ForgetPasswordStep();
-    void LoginStep();
-    void SaltStep();
-    void EligibilityStep();
-    void DringStep();
-    void ReadTopics(const kestal::KeyValueIndex& answer);
-    void FetchIcons(const std::vector<kestal::TopicEntry>& topics);
+    void tokenStep();
+    void forgetPasswordStep();
+    void loginStep();
+    void saltStep();
+    void eligibilityStep();
+    void dringStep();
+    void readTopics(const kestal::KeyValueIndex& answer);
+    void fetchIcons(const std::vector<kestal::TopicEntry>& topics);
 
-    void BeginStep(const std::string& actionText);
-    Exchange Timed(const std::function<bool(std::string&, std::int32_t&)>& send);
-    Exchange Get(const std::string& url, const std::string& data,
+    void beginStep(const std::string& actionText);
+    Exchange timed(const std::function<bool(std::string&, std::int32_t&)>& send);
+    Exchange get(const std::string& url, const std::string& data,
                  const kestal::TransportOptions& options);
-    Exchange Get(const std::string& url, const std::string& data);
-    Exchange Post(const std::string& url, std::string_view data);
-    bool NoAnswer(const Exchange& exchange, const std::string& retryAction);
-    std::optional<kestal::AccountAnswer> AccountAnswerOf(const Exchange& exchange,
+    Exchange get(const std::string& url, const std::string& data);
+    Exchange post(const std::string& url, std::string_view data);
+    bool noAnswer(const Exchange& exchange, const std::string& retryAction);
+    std::optional<kestal::AccountAnswer> accountAnswerOf(const Exchange& exchange,
                                                          const std::string& retryAction);
-    void ShowMessage(const std::string& messageText);
-    void Fail(const std::string& messageText, const std::string& retryAction);
-    void ArmRetry(const std::string& retryAction);
-    void StopWith(const std::string& messageText);
-    void Mirror();
-    std::string RequestPassword() const;
+    void showMessage(const std::string& messageText);
+    void fail(const std::string& messageText, const std::string& retryAction);
+    void armRetry(const std::string& retryAction);
+    void stopWith(const std::string& messageText);
+    void mirror();
+    std::string requestPassword() const;
     // Sets a field of the worker's state and marks it to be handed to the window.
     template <class T>
-    void Write(T& field, std::optional<T>& change, T value) {
+    void write(T& field, std::optional<T>& change, T value) {
         field = value;
         change = std::move(value);
     }

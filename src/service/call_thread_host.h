@@ -54,16 +54,16 @@ struct LoginIdentity {
 // What a worker asks of the window. Every call runs on the main thread while the worker
 // waits for it to finish (see TCallThread::Synchronize). A worker belongs to the customer
 // session that was in force when it was created; once that session has ended (log-out, or
-// a new login), none of its steps reaches the window any more, except HideLoaderOf.
+// a new login), none of its steps reaches the window any more, except hideLoaderOf.
 class CallThreadHost {
 public:
     virtual ~CallThreadHost() = default;
-    virtual QObject* HostObject() = 0; // lives on the main thread
+    virtual QObject* hostObject() = 0; // lives on the main thread
 
-    virtual std::uint64_t CurrentSession() const = 0;
+    virtual std::uint64_t currentSession() const = 0;
     // The last step of a worker whose session has ended: the loader goes if it was shown
     // for that session, and stays if a worker of the session in force has shown it since.
-    virtual void HideLoaderOf(std::uint64_t session) = 0;
+    virtual void hideLoaderOf(std::uint64_t session) = 0;
 
     virtual void ShowLoader() = 0;
     virtual void HideLoader() = 0;
@@ -74,12 +74,12 @@ public:
     virtual void BuildCompetenceMenu(const std::vector<TopicEntry>& topics) = 0;
 
     // A login was accepted: greeting, log-out icon, remembered customer, login controls off.
-    virtual void AcceptLogin(const LoginIdentity& identity) = 0;
-    virtual void MarkEmailRejected() = 0; // the e-mail field turns red
-    virtual void SetMessageBlack() = 0;   // the message label's text turns black
-    virtual void ShowReturnLoginButton() = 0;
-    virtual void AppendVersionDot() = 0; // one more salt was needed
-    virtual void MirrorState(const StateChange& change) = 0;
+    virtual void acceptLogin(const LoginIdentity& identity) = 0;
+    virtual void markEmailRejected() = 0; // the e-mail field turns red
+    virtual void setMessageBlack() = 0;   // the message label's text turns black
+    virtual void showReturnLoginButton() = 0;
+    virtual void appendVersionDot() = 0; // one more salt was needed
+    virtual void mirrorState(const StateChange& change) = 0;
 };
 
 } // namespace kestal

@@ -24,22 +24,22 @@ std::string commonFields(std::string_view userId, std::string_view salt,
 
 } // namespace
 
-std::string FormPassword(std::string_view password) {
+std::string formPassword(std::string_view password) {
     return replaceAll(replaceAll(std::string(password), "+", "%2B"), "/", "%2F");
 }
 
-std::string EligibilityBody(std::string_view userId, std::string_view salt,
+std::string eligibilityBody(std::string_view userId, std::string_view salt,
                             std::string_view formPassword) {
     return commonFields(userId, salt, formPassword) + "&Methode=ELIGIBILITE";
 }
 
-std::string DringBody(std::string_view userId, std::string_view salt, std::string_view formPassword,
+std::string dringBody(std::string_view userId, std::string_view salt, std::string_view formPassword,
                       std::string_view competence) {
     return commonFields(userId, salt, formPassword) +
            "&Methode=DRING&Competence=" + std::string(competence);
 }
 
-std::string WithoutCountryCode(const std::string& number) {
+std::string withoutCountryCode(const std::string& number) {
     return replaceAll(number, "+33", "");
 }
 

@@ -6,16 +6,16 @@
 namespace kestal {
 
 // The request password as the form carries it: "+" as "%2B", then "/" as "%2F".
-std::string FormPassword(std::string_view password);
+std::string formPassword(std::string_view password);
 
 // Form bodies of the call-back service. The identifier (with its leading spaces), the salt
 // and the topic code go in as they stand.
-std::string EligibilityBody(std::string_view userId, std::string_view salt,
+std::string eligibilityBody(std::string_view userId, std::string_view salt,
                             std::string_view formPassword);
-std::string DringBody(std::string_view userId, std::string_view salt, std::string_view formPassword,
+std::string dringBody(std::string_view userId, std::string_view salt, std::string_view formPassword,
                       std::string_view competence);
 
 // The phone number with every "+33" deleted.
-std::string WithoutCountryCode(const std::string& number);
+std::string withoutCountryCode(const std::string& number);
 
 } // namespace kestal

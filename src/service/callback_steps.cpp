@@ -19,73 +19,73 @@ constexpr std::size_t FullPasswordLength = 22;
 constexpr int MaxSaltsInARow = 10;
 
 // The service's own text, under two blank lines.
-std::string ServiceMessage(const kestal::KeyValueIndex& answer) {
+std::string serviceMessage(const kestal::KeyValueIndex& answer) {
     return "\n\n" + answer.value("Message");
 }
 
 } // namespace
 
-std::string TCallThread::RequestPassword() const {
-    return kestal::CalculatedPassword(state_.Salt, state_.UserID, context_.KeySuffix);
+std::string TCallThread::requestPassword() const {
+    return kestal::CalculatedPassword(state_.Salt, state_.UserID, context_.keySuffix);
 }
 
-void TCallThread::SaltStep() {
+void TCallThread::saltStep() {
     for (int salts = 1;; ++salts) {
-        BeginStep("GetSalt");
-        Write(state_.Salt, written_.Salt, std::string());
-        Mirror();
-        const Exchange exchange = Get(context_.endpoints.CallbackServiceURL, "");
-        if (NoAnswer(exchange, Operation))
+        beginStep("GetSalt");
+        write(state_.Salt, written_.Salt, std::string());
+        mirror();
+        const Exchange exchange = get(context_.endpoints.CallbackServiceURL, "");
+        if (noAnswer(exchange, Operation))
             return;
-        Write(state_.Salt, written_.Salt,
-              kestal::ExtractValue(kestal::SplitLines(exchange.body), "Salt"));
-        Mirror();
+        write(state_.Salt, written_.Salt,
+              kestal::ExtractValue(kestal::splitLines(exchange.body), "Salt"));
+        mirror();
         if (state_.Salt.empty())
-            return Fail(kestal::texts::Unreadable, Operation);
-        if (RequestPassword().size() >= FullPasswordLength)
+            return fail(kestal::texts::Unreadable, Operation);
+        if (requestPassword().size() >= FullPasswordLength)
             return;
         if (salts == MaxSaltsInARow)
-            return Fail(kestal::texts::Unreadable, Operation);
-        Synchronize([this] { host_.AppendVersionDot(); });
+            return fail(kestal::texts::Unreadable, Operation);
+        Synchronize([this] { host_.appendVersionDot(); });
     }
 }
 
-void TCallThread::EligibilityStep() {
-    BeginStep("GetElig");
-    Write(state_.PhoneNumber, written_.PhoneNumber, std::string());
-    Mirror();
-    const std::string body = kestal::EligibilityBody(state_.UserID, state_.Salt,
-                                                     kestal::FormPassword(RequestPassword()));
-    const Exchange exchange = Post(context_.endpoints.CallbackServiceURL, body);
-    if (NoAnswer(exchange, Operation))
+void TCallThread::eligibilityStep() {
+    beginStep("GetElig");
+    write(state_.PhoneNumber, written_.PhoneNumber, std::string());
+    mirror();
+    const std::string body = kestal::eligibilityBody(state_.UserID, state_.Salt,
+                                                     kestal::formPassword(requestPassword()));
+    const Exchange exchange = post(context_.endpoints.CallbackServiceURL, body);
+    if (noAnswer(exchange, Operation))
         return;
     const kestal::KeyValueIndex answer(exchange.body);
     const std::string status = answer.value("Statut");
     if (status == "OK") {
         if (answer.value("EligibiliteKestalDigital") == "1") {
-            ReadTopics(answer);
+            readTopics(answer);
         } else {
-            StopWith(ServiceMessage(answer));
+            stopWith(serviceMessage(answer));
         }
     }
     if (status == "KO")
-        StopWith(ServiceMessage(answer));
+        stopWith(serviceMessage(answer));
 }
 
-void TCallThread::ReadTopics(const kestal::KeyValueIndex& answer) {
+void TCallThread::readTopics(const kestal::KeyValueIndex& answer) {
     // The whole list is read and checked before the first icon is asked for.
     kestal::LevelGroups groups = state_.Groups;
-    const std::vector<kestal::TopicEntry> topics = kestal::ReadTopicList(answer, groups);
-    Write(state_.Groups, written_.Groups, groups);
-    FetchIcons(topics);
+    const std::vector<kestal::TopicEntry> topics = kestal::readTopicList(answer, groups);
+    write(state_.Groups, written_.Groups, groups);
+    fetchIcons(topics);
     if (!topics.empty()) {
-        Write(state_.ParsedTitle, written_.ParsedTitle, topics.back().Title);
-        Write(state_.ParsedCode, written_.ParsedCode, topics.back().Code);
-        Write(state_.ParsedLevel, written_.ParsedLevel, topics.back().Level);
+        write(state_.ParsedTitle, written_.ParsedTitle, topics.back().Title);
+        write(state_.ParsedCode, written_.ParsedCode, topics.back().Code);
+        write(state_.ParsedLevel, written_.ParsedLevel, topics.back().Level);
     }
-    Write(state_.PhoneNumber, written_.PhoneNumber,
-          kestal::WithoutCountryCode(answer.value("NumTel")));
-    Mirror();
+    write(state_.PhoneNumber, written_.PhoneNumber,
+          kestal::withoutCountryCode(answer.value("NumTel")));
+    mirror();
     Synchronize([this] { host_.HideLoader(); });
     Synchronize([this, &topics] { host_.BuildCompetenceMenu(topics); });
 }
@@ -94,37 +94,37 @@ void TCallThread::ReadTopics(const kestal::KeyValueIndex& answer) {
 // normally and it decodes as a small PNG picture; one that failed is not asked for again
 // in this run. The icons of one list get the context's IconBudget in all; those not
 // fetched by then show as empty squares and are tried at the next start.
-void TCallThread::FetchIcons(const std::vector<kestal::TopicEntry>& topics) {
-    const auto deadline = std::chrono::steady_clock::now() + context_.IconBudget;
+void TCallThread::fetchIcons(const std::vector<kestal::TopicEntry>& topics) {
+    const auto deadline = std::chrono::steady_clock::now() + context_.iconBudget;
     for (const kestal::TopicEntry& topic : topics) {
-        const std::string path = context_.ConfigDir + topic.IconFile;
+        const std::string path = context_.configDir + topic.IconFile;
         std::error_code error;
-        if (sessionEnded_ || std::filesystem::exists(path, error) || kestal::IconFailed(path))
+        if (sessionEnded_ || std::filesystem::exists(path, error) || kestal::iconFailed(path))
             continue;
         kestal::TransportOptions options = context_.transport;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         options.exchangeLimit = std::min(options.exchangeLimit, left);
-        const Exchange exchange = left.count() > 0 ? Get(topic.IconUrl, "", options) : Exchange{};
-        if (!exchange.complete || !kestal::StoreIcon(path, exchange.body))
-            kestal::MarkIconFailed(path);
+        const Exchange exchange = left.count() > 0 ? get(topic.iconUrl, "", options) : Exchange{};
+        if (!exchange.complete || !kestal::storeIcon(path, exchange.body))
+            kestal::markIconFailed(path);
     }
 }
 
-void TCallThread::DringStep() {
-    BeginStep("SendDring");
+void TCallThread::dringStep() {
+    beginStep("SendDring");
     const std::string body =
-        kestal::DringBody(state_.UserID, state_.Salt, kestal::FormPassword(RequestPassword()),
-                          context_.SelectedCompetence);
-    const Exchange exchange = Post(context_.endpoints.CallbackServiceURL, body);
-    if (NoAnswer(exchange, Operation))
+        kestal::dringBody(state_.UserID, state_.Salt, kestal::formPassword(requestPassword()),
+                          context_.selectedCompetence);
+    const Exchange exchange = post(context_.endpoints.CallbackServiceURL, body);
+    if (noAnswer(exchange, Operation))
         return;
     const kestal::KeyValueIndex answer(exchange.body);
     const std::string status = answer.value("Statut");
     if (status == "OK") {
-        ShowMessage(ServiceMessage(answer));
+        showMessage(serviceMessage(answer));
         Synchronize([this] { host_.ShowQuitButton(); });
     }
     if (status == "KO")
-        Fail(ServiceMessage(answer), Operation);
+        fail(serviceMessage(answer), Operation);
 }

@@ -21,13 +21,13 @@ std::string withSlash(std::string path) {
 
 } // namespace
 
-std::string ConfigDirectory() {
+std::string configDirectory() {
     std::string base = env("XDG_CONFIG_HOME");
     base = base.empty() ? withSlash(env("HOME")) + ".config/" : withSlash(base);
     return base + ApplicationTitle + "/";
 }
 
-bool MakeDirectories(const std::string& path) {
+bool makeDirectories(const std::string& path) {
     // Every prefix up to a "/" and the whole path, from the outermost in.
     for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
         const std::string prefix = path.substr(0, end);

@@ -9,10 +9,10 @@ inline constexpr const char* ApplicationTitle = "Application Kestal Orvane";
 // The per-user configuration directory, always ending with "/":
 // $XDG_CONFIG_HOME/ when set and not empty, otherwise $HOME/.config/ (a relative
 // .config/ when HOME is empty), followed by the application title and "/".
-std::string ConfigDirectory();
+std::string configDirectory();
 
 // Creates the directory with its missing parents, each made with mode 0700: the folder
 // holds the settings, with the proxy password. Failures are ignored by the callers.
-bool MakeDirectories(const std::string& path);
+bool makeDirectories(const std::string& path);
 
 } // namespace kestal

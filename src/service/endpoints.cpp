@@ -17,7 +17,7 @@ std::string overridden(const char* variable, std::string builtUrl) {
 
 } // namespace
 
-Endpoints EndpointsFor(bool recetteMode) {
+Endpoints endpointsFor(bool recetteMode) {
     const std::string accountHost =
         recetteMode ? build::AccountHostStaging : build::AccountHostProduction;
     const std::string callbackHost =
@@ -30,9 +30,9 @@ Endpoints EndpointsFor(bool recetteMode) {
     };
 }
 
-std::optional<std::string> InsecureAccountServiceURL() {
+std::optional<std::string> insecureAccountServiceURL() {
     for (const bool recetteMode : {false, true}) {
-        const std::string url = EndpointsFor(recetteMode).AccountServiceURL;
+        const std::string url = endpointsFor(recetteMode).AccountServiceURL;
         const std::string_view https = "https://";
         const bool secure = url.size() >= https.size() &&
                             std::equal(https.begin(), https.end(), url.begin(), [](char a, char b) {
@@ -44,7 +44,7 @@ std::optional<std::string> InsecureAccountServiceURL() {
     return std::nullopt;
 }
 
-std::string CertificateAuthorityFile() {
+std::string certificateAuthorityFile() {
     const char* value = std::getenv("KESTAL_CA_FILE");
     return value ? value : "";
 }

@@ -14,14 +14,14 @@ struct Endpoints {
     std::string VersionServiceURL;
 };
 
-Endpoints EndpointsFor(bool recetteMode);
+Endpoints endpointsFor(bool recetteMode);
 
 // The account service receives the customer's password: it is spoken to only over https.
 // The account service URL of either environment that is not an https URL, if any (only an
 // environment override can make one).
-std::optional<std::string> InsecureAccountServiceURL();
+std::optional<std::string> insecureAccountServiceURL();
 
 // KESTAL_CA_FILE: a PEM bundle that replaces the system's authorities for HTTPS.
-std::string CertificateAuthorityFile();
+std::string certificateAuthorityFile();
 
 } // namespace kestal

@@ -21,16 +21,16 @@
 
 namespace kestal {
 
-// Everything this thread did so far is seen by any thread that calls HappensAfter(tag)
+// Everything this thread did so far is seen by any thread that calls happensAfter(tag)
 // after it.
-inline void HappensBefore([[maybe_unused]] const void* tag) {
+inline void happensBefore([[maybe_unused]] const void* tag) {
 #ifdef KESTAL_THREAD_SANITIZER
     __tsan_release(const_cast<void*>(tag));
 #endif
 }
 
-// This thread sees everything done before every earlier HappensBefore(tag).
-inline void HappensAfter([[maybe_unused]] const void* tag) {
+// This thread sees everything done before every earlier happensBefore(tag).
+inline void happensAfter([[maybe_unused]] const void* tag) {
 #ifdef KESTAL_THREAD_SANITIZER
     __tsan_acquire(const_cast<void*>(tag));
 #endif

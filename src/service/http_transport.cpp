@@ -25,12 +25,12 @@ bool chooseRoute(const TransportOptions& options, Request& request) {
     const ProxySettings proxy = options.proxy();
     if (proxy.host.empty())
         return true;
-    std::optional<std::string> address = ProxyAddress(proxy.host, proxy.port);
+    std::optional<std::string> address = proxyAddress(proxy.host, proxy.port);
     if (!address)
         return false;
     request.route = request.url.scheme == "https" ? Route::ProxyTunnel : Route::PlainProxy;
     request.proxyUrl = std::move(*address);
-    request.proxyAuthorization = ProxyAuthorizationValue(proxy.user, proxy.pass);
+    request.proxyAuthorization = proxyAuthorizationValue(proxy.user, proxy.pass);
     return true;
 }
 
@@ -38,9 +38,9 @@ bool chooseRoute(const TransportOptions& options, Request& request) {
 // libcurl to put it there.
 network::PreparedExchange prepare(const TransportOptions& options, const Request& request) {
     network::PreparedExchange exchange;
-    exchange.connectionUrl = ConnectionUrl(request.url);
+    exchange.connectionUrl = connectionUrl(request.url);
     exchange.target =
-        request.route == Route::PlainProxy ? AbsoluteTarget(request.url) : request.url.target;
+        request.route == Route::PlainProxy ? absoluteTarget(request.url) : request.url.target;
     exchange.postBody = request.postBody;
     exchange.route = request.route;
     exchange.proxyUrl = request.proxyUrl;
@@ -48,8 +48,8 @@ network::PreparedExchange prepare(const TransportOptions& options, const Request
     if (request.postBody)
         postSize = request.postBody->size();
     exchange.serverHeaders =
-        RequestHeaderLines(request.url, request.route, request.proxyAuthorization, postSize);
-    exchange.connectHeaders = ConnectHeaderLines(request.proxyAuthorization);
+        requestHeaderLines(request.url, request.route, request.proxyAuthorization, postSize);
+    exchange.connectHeaders = connectHeaderLines(request.proxyAuthorization);
     exchange.caFile = options.caFile;
     exchange.readTimeout = options.readTimeout;
     exchange.exchangeLimit = options.exchangeLimit;
@@ -62,10 +62,10 @@ enum class Method { Get, Post };
 bool exchange(const TransportOptions& options, Method method, const std::string& url,
               std::string_view data, std::string& response, std::int32_t& requestStartTime) {
     const MeasuredWork measured(Work::Transport);
-    requestStartTime = TimeOfDayMs();
+    requestStartTime = timeOfDayMs();
     try {
         std::optional<RequestUrl> parsed =
-            ParseRequestUrl(method == Method::Get ? url + "?" + std::string(data) : url);
+            parseRequestUrl(method == Method::Get ? url + "?" + std::string(data) : url);
         if (!parsed)
             return false;
         Request request;
@@ -74,7 +74,7 @@ bool exchange(const TransportOptions& options, Method method, const std::string&
             request.postBody = data;
         if (!chooseRoute(options, request))
             return false;
-        const network::Functions* const module = NetworkModule();
+        const network::Functions* const module = networkModule();
         return module != nullptr && module->perform(prepare(options, request), response);
     } catch (...) {
         // A throwing proxy reader or an exhausted allocator is a failed exchange too.
@@ -84,7 +84,7 @@ bool exchange(const TransportOptions& options, Method method, const std::string&
 
 } // namespace
 
-ExchangeBounds& DefaultExchangeBounds() {
+ExchangeBounds& defaultExchangeBounds() {
     static ExchangeBounds bounds;
     return bounds;
 }

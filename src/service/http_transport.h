@@ -26,7 +26,7 @@ struct ExchangeBounds {
     std::chrono::milliseconds readTimeout{11000};
     std::chrono::milliseconds exchangeLimit{30000};
 };
-ExchangeBounds& DefaultExchangeBounds();
+ExchangeBounds& defaultExchangeBounds();
 
 struct TransportOptions {
     // Empty when no proxy is used; otherwise called afresh for every request, so that an
@@ -36,16 +36,16 @@ struct TransportOptions {
     // PEM bundle that HTTPS servers are verified against; empty: the system's authorities.
     std::string caFile;
     // Bound of every wait for data from the server, the connection attempt included.
-    std::chrono::milliseconds readTimeout = DefaultExchangeBounds().readTimeout;
+    std::chrono::milliseconds readTimeout = defaultExchangeBounds().readTimeout;
     // Bound of the whole exchange; reaching it ends the exchange as a time-out does.
-    std::chrono::milliseconds exchangeLimit = DefaultExchangeBounds().exchangeLimit;
+    std::chrono::milliseconds exchangeLimit = defaultExchangeBounds().exchangeLimit;
     // A larger answer body fails the exchange and nothing of it is handed back.
     std::size_t maxBodyBytes = MaxAnswerBytes;
 };
 
 // Both run one HTTP/1.0 exchange on a connection of their own, append the answer body to
 // `response` whatever its status (also the part that arrived before the connection broke
-// off mid-body or a bound ended it) and set `requestStartTime` to TimeOfDayMs() at the
+// off mid-body or a bound ended it) and set `requestStartTime` to timeOfDayMs() at the
 // start. They return true when the exchange finished without a transport error and never
 // throw. Only http and https URLs are served; redirects are not followed. A proxy whose
 // host is not a host name or an address, or whose port is not a whole number from 1 to

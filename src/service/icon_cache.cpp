@@ -11,11 +11,11 @@
 
 namespace kestal {
 
-std::string IconUrl(std::string_view stem) {
+std::string iconUrl(std::string_view stem) {
     return std::string(stem) + "_33x30.png";
 }
 
-std::string IconName(std::string_view iconUrl) {
+std::string iconName(std::string_view iconUrl) {
     std::string_view name;
     std::size_t start = 0;
     while (start <= iconUrl.size()) {
@@ -27,8 +27,8 @@ std::string IconName(std::string_view iconUrl) {
     return std::string(name);
 }
 
-std::string IconFileName(std::string_view iconName) {
-    const network::Functions* const module = NetworkModule();
+std::string iconFileName(std::string_view iconName) {
+    const network::Functions* const module = networkModule();
     network::Block digest{};
     if (module == nullptr || !module->md5(iconName, digest))
         throw std::runtime_error("MD5 digest failed");
@@ -42,7 +42,7 @@ std::string IconFileName(std::string_view iconName) {
     return name + ".png";
 }
 
-bool IsUsableIcon(std::string_view bytes) {
+bool isUsableIcon(std::string_view bytes) {
     // The end chunk closes every whole PNG file; the decoder below does not look for it.
     constexpr std::string_view endChunk("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
     if (!bytes.ends_with(endChunk))
@@ -62,8 +62,8 @@ bool IsUsableIcon(std::string_view bytes) {
     return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
 }
 
-bool StoreIcon(const std::string& path, std::string_view bytes) {
-    return IsUsableIcon(bytes) && WriteFileAtomically(path, bytes);
+bool storeIcon(const std::string& path, std::string_view bytes) {
+    return isUsableIcon(bytes) && writeFileAtomically(path, bytes);
 }
 
 namespace {
@@ -80,13 +80,13 @@ FailedIcons& failedIcons() {
 
 } // namespace
 
-bool IconFailed(const std::string& path) {
+bool iconFailed(const std::string& path) {
     FailedIcons& failed = failedIcons();
     const std::lock_guard lock(failed.mutex);
     return failed.paths.contains(path);
 }
 
-void MarkIconFailed(const std::string& path) {
+void markIconFailed(const std::string& path) {
     FailedIcons& failed = failedIcons();
     const std::lock_guard lock(failed.mutex);
     failed.paths.insert(path);

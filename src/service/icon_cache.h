@@ -7,24 +7,24 @@ namespace kestal {
 
 // The icon of a topic: its URL is the stem from the topic list + "_33x30.png"; the cache
 // file is named after the MD5 digest of the URL's last non-empty "/" part.
-std::string IconUrl(std::string_view stem);
-std::string IconName(std::string_view iconUrl);
-std::string IconFileName(std::string_view iconName); // 32 lower-case hex digits + ".png"
+std::string iconUrl(std::string_view stem);
+std::string iconName(std::string_view iconUrl);
+std::string iconFileName(std::string_view iconName); // 32 lower-case hex digits + ".png"
 
 // Larger icons are refused: the menu shows them at 33 x 30.
 inline constexpr unsigned MaxIconSide = 256;
 
 // Whether `bytes` decode completely as a PNG picture of at most MaxIconSide pixels a side.
 // The size is checked from the header before any pixel is decoded.
-bool IsUsableIcon(std::string_view bytes);
+bool isUsableIcon(std::string_view bytes);
 
 // Writes a downloaded icon into the cache only when it is usable, through a temporary file
 // renamed into place; anything else leaves no file. Returns whether the file was written.
-bool StoreIcon(const std::string& path, std::string_view bytes);
+bool storeIcon(const std::string& path, std::string_view bytes);
 
 // Icons that could not be fetched during this run of the program, by cache path: they are
 // not asked for again before the next start. Safe from several threads.
-bool IconFailed(const std::string& path);
-void MarkIconFailed(const std::string& path);
+bool iconFailed(const std::string& path);
+void markIconFailed(const std::string& path);
 
 } // namespace kestal

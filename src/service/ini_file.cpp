@@ -135,7 +135,7 @@ bool IniFile::WriteString(std::string_view key, std::string_view value) const {
     std::ostringstream text;
     for (const std::string& line : lines)
         text << line << '\n';
-    return WriteFileAtomically(path_, text.str());
+    return writeFileAtomically(path_, text.str());
 }
 
 } // namespace kestal

@@ -68,7 +68,7 @@ FirstPieces firstPieces(std::string_view line) {
 
 } // namespace
 
-Lines SplitLines(std::string_view text) {
+Lines splitLines(std::string_view text) {
     Lines lines;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -102,7 +102,7 @@ std::optional<std::pair<std::string_view, std::string_view>> pairOf(std::string_
 
 } // namespace
 
-std::optional<std::pair<std::string, std::string>> ParseKeyValueLine(std::string_view raw) {
+std::optional<std::pair<std::string, std::string>> parseKeyValueLine(std::string_view raw) {
     std::string storage;
     std::string_view line = trimBlanks(raw);
     if (hasMarkBytes(line)) {
@@ -118,7 +118,7 @@ std::optional<std::pair<std::string, std::string>> ParseKeyValueLine(std::string
 std::string ExtractValue(const Lines& lines, std::string_view key) {
     std::string result = "-1";
     for (const std::string_view line : lines) {
-        auto pair = ParseKeyValueLine(line);
+        auto pair = parseKeyValueLine(line);
         if (pair && pair->first == key)
             result = std::move(pair->second);
     }
@@ -126,7 +126,7 @@ std::string ExtractValue(const Lines& lines, std::string_view key) {
 }
 
 KeyValueIndex::KeyValueIndex(std::string body) : body_(std::move(body)) {
-    const Lines lines = SplitLines(body_);
+    const Lines lines = splitLines(body_);
     values_.reserve(lines.size());
     for (const std::string_view raw : lines) {
         // Lines rarely hold mark bytes; only those are copied to drop them.

@@ -15,10 +15,10 @@ namespace kestal {
 using Lines = std::vector<std::string_view>;
 
 // Splits a body into lines at CR LF, LF or CR. A final line break adds no empty line.
-Lines SplitLines(std::string_view text);
+Lines splitLines(std::string_view text);
 
 // The key and value that one answer line holds, or nothing when the line holds no pair.
-std::optional<std::pair<std::string, std::string>> ParseKeyValueLine(std::string_view line);
+std::optional<std::pair<std::string, std::string>> parseKeyValueLine(std::string_view line);
 
 // Value of `key` in the answer, "-1" when no line holds it; the last matching line wins.
 std::string ExtractValue(const Lines& lines, std::string_view key);

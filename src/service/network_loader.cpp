@@ -102,15 +102,15 @@ void joinPreload() {
 
 } // namespace
 
-const network::Functions* NetworkModule() {
+const network::Functions* networkModule() {
     static const network::Functions* const functions = load();
     return functions;
 }
 
-void PreloadNetworkModule() {
+void preloadNetworkModule() {
     static std::once_flag started;
     std::call_once(started, [] {
-        preloadThread().thread = std::thread([] { NetworkModule(); });
+        preloadThread().thread = std::thread([] { networkModule(); });
         qAddPostRoutine(&joinPreload);
     });
 }

@@ -57,7 +57,7 @@ std::optional<int> proxyPort(std::string_view port) {
 
 } // namespace
 
-std::optional<std::string> ProxyAddress(std::string_view host, std::string_view port) {
+std::optional<std::string> proxyAddress(std::string_view host, std::string_view port) {
     const std::optional<int> number = proxyPort(port);
     if (!number)
         return std::nullopt;
@@ -69,17 +69,17 @@ std::optional<std::string> ProxyAddress(std::string_view host, std::string_view 
     return "http://" + name + ":" + std::to_string(*number);
 }
 
-std::string ProxyAuthorizationValue(const std::string& user, const std::string& password) {
+std::string proxyAuthorizationValue(const std::string& user, const std::string& password) {
     if (user.empty())
         return {};
-    return "Basic " + Base64(user + ":" + password);
+    return "Basic " + base64(user + ":" + password);
 }
 
-std::vector<std::string> RequestHeaderLines(const RequestUrl& url, Route route,
+std::vector<std::string> requestHeaderLines(const RequestUrl& url, Route route,
                                             const std::string& proxyAuthorization,
                                             std::optional<std::size_t> postBodySize) {
     const bool plainProxy = route == Route::PlainProxy;
-    std::vector<std::string> lines{"Host: " + HostHeaderValue(url)};
+    std::vector<std::string> lines{"Host: " + hostHeaderValue(url)};
     if (plainProxy && !proxyAuthorization.empty())
         lines.push_back("Proxy-Authorization: " + proxyAuthorization);
     lines.push_back("Keep-Alive: 300");
@@ -95,7 +95,7 @@ std::vector<std::string> RequestHeaderLines(const RequestUrl& url, Route route,
     return lines;
 }
 
-std::vector<std::string> ConnectHeaderLines(const std::string& proxyAuthorization) {
+std::vector<std::string> connectHeaderLines(const std::string& proxyAuthorization) {
     if (proxyAuthorization.empty())
         return {};
     return {"Proxy-Authorization: " + proxyAuthorization};

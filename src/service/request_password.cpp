@@ -20,7 +20,7 @@ Block fillBlock(std::string_view bytes) {
 }
 
 Block encryptBlock(const Block& key, const Block& plain) {
-    const network::Functions* const module = NetworkModule();
+    const network::Functions* const module = networkModule();
     Block cipher{};
     if (module == nullptr || !module->encryptAes128Block(key, plain, cipher))
         throw std::runtime_error("AES-128 encryption failed");
@@ -36,11 +36,11 @@ std::string CalculatedPassword(std::string_view salt, std::string_view identifie
     // A short identifier is zero-filled rather than read past its end.
     const Block cipher = encryptBlock(fillBlock(keyText), fillBlock(identifier));
     const auto used = std::find(cipher.begin(), cipher.end(), 0) - cipher.begin();
-    return Base64(std::string_view(reinterpret_cast<const char*>(cipher.data()),
+    return base64(std::string_view(reinterpret_cast<const char*>(cipher.data()),
                                    static_cast<std::size_t>(used)));
 }
 
-std::string KeySuffix() {
+std::string keySuffix() {
     if (const char* env = std::getenv("KESTAL_KEY_SUFFIX"))
         return env;
     return build::KeySuffix;

@@ -13,6 +13,6 @@ std::string CalculatedPassword(std::string_view salt, std::string_view identifie
 
 // The key suffix in force: KESTAL_KEY_SUFFIX from the environment when set, otherwise the
 // build setting.
-std::string KeySuffix();
+std::string keySuffix();
 
 } // namespace kestal

@@ -59,7 +59,7 @@ bool splitHostPort(std::string_view hostPort, int defaultPort, RequestUrl& out) 
 
 } // namespace
 
-std::optional<RequestUrl> ParseRequestUrl(std::string_view url) {
+std::optional<RequestUrl> parseRequestUrl(std::string_view url) {
     const std::size_t schemeEnd = url.find("://");
     if (schemeEnd == std::string_view::npos || hasBlankOrControl(url))
         return std::nullopt;
@@ -82,15 +82,15 @@ std::optional<RequestUrl> ParseRequestUrl(std::string_view url) {
     return out;
 }
 
-std::string HostHeaderValue(const RequestUrl& url) {
+std::string hostHeaderValue(const RequestUrl& url) {
     return url.port == 80 ? url.host : url.host + ":" + std::to_string(url.port);
 }
 
-std::string AbsoluteTarget(const RequestUrl& url) {
+std::string absoluteTarget(const RequestUrl& url) {
     return url.scheme + "://" + url.host + ":" + std::to_string(url.port) + url.target;
 }
 
-std::string ConnectionUrl(const RequestUrl& url) {
+std::string connectionUrl(const RequestUrl& url) {
     return url.scheme + "://" + url.host + ":" + std::to_string(url.port) + "/";
 }
 

@@ -17,15 +17,15 @@ struct RequestUrl {
 // Parses an absolute http or https URL. Nothing for another scheme, a bad port, an empty
 // host or one holding "%", or a blank or control byte anywhere (the target goes verbatim
 // on the wire).
-std::optional<RequestUrl> ParseRequestUrl(std::string_view url);
+std::optional<RequestUrl> parseRequestUrl(std::string_view url);
 
 // The value of the Host line: the host, with ":" and the port unless the port is 80.
-std::string HostHeaderValue(const RequestUrl& url);
+std::string hostHeaderValue(const RequestUrl& url);
 
 // The target sent to a proxy: scheme, host and port always written, then the target.
-std::string AbsoluteTarget(const RequestUrl& url);
+std::string absoluteTarget(const RequestUrl& url);
 
 // scheme://host:port/ — what the connection is made to, without path or query.
-std::string ConnectionUrl(const RequestUrl& url);
+std::string connectionUrl(const RequestUrl& url);
 
 } // namespace kestal

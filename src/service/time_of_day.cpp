@@ -6,7 +6,7 @@
 
 namespace kestal {
 
-std::int32_t TimeOfDayMs() {
+std::int32_t timeOfDayMs() {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(now);

@@ -34,16 +34,16 @@ TopicEntry parseLine(const std::vector<std::string>& words) {
     const std::size_t first = topic ? 1 : 0;
     TopicEntry entry;
     entry.Code = topic ? word(0) : std::string();
-    entry.IconUrl = IconUrl(word(first));
+    entry.iconUrl = iconUrl(word(first));
     entry.Title = word(first + 1);
     entry.Level = levelOf(word(first + 2));
-    entry.IconFile = IconFileName(IconName(entry.IconUrl));
+    entry.IconFile = iconFileName(iconName(entry.iconUrl));
     return entry;
 }
 
 } // namespace
 
-std::vector<std::string> TopicWords(const std::string& value) {
+std::vector<std::string> topicWords(const std::string& value) {
     std::vector<std::string> words;
     std::size_t start = 0;
     while (start <= value.size()) {
@@ -55,7 +55,7 @@ std::vector<std::string> TopicWords(const std::string& value) {
     return words;
 }
 
-std::vector<TopicEntry> ReadTopicList(const KeyValueIndex& answer, LevelGroups& levelGroups) {
+std::vector<TopicEntry> readTopicList(const KeyValueIndex& answer, LevelGroups& levelGroups) {
     std::vector<TopicEntry> entries;
     LevelGroups groups = levelGroups;
     groups[0] = 0;
@@ -65,7 +65,7 @@ std::vector<TopicEntry> ReadTopicList(const KeyValueIndex& answer, LevelGroups& 
             break;
         if (n > MaxTopicEntries)
             throw UnreadableAnswer("topic list too long");
-        TopicEntry entry = parseLine(TopicWords(value));
+        TopicEntry entry = parseLine(topicWords(value));
         entry.ParentIndex = entry.Level == 0 ? -1 : groups[entry.Level - 1];
         if (entry.Code.empty())
             groups[entry.Level] = static_cast<std::int32_t>(entries.size());

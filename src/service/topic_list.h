@@ -16,7 +16,7 @@ struct TopicEntry {
     std::string IconFile; // 32 lower-case hex digits + ".png"
     std::string Title;
     std::string Code;
-    std::string IconUrl; // where the icon is fetched when the cache lacks it
+    std::string iconUrl; // where the icon is fetched when the cache lacks it
 };
 
 using LevelGroups = std::array<std::int32_t, 11>;
@@ -30,9 +30,9 @@ inline constexpr int MaxTopicEntries = 1000;
 // than 0 carry over from earlier lists. The whole list is read before anything is done
 // with it: throws UnreadableAnswer, leaving `levelGroups` as it was, for a level word that
 // is not a whole number from 0 to 10 or for more than MaxTopicEntries entries.
-std::vector<TopicEntry> ReadTopicList(const KeyValueIndex& answer, LevelGroups& levelGroups);
+std::vector<TopicEntry> readTopicList(const KeyValueIndex& answer, LevelGroups& levelGroups);
 
 // Words of a topic value: cut at ";", empty words dropped.
-std::vector<std::string> TopicWords(const std::string& value);
+std::vector<std::string> topicWords(const std::string& value);
 
 } // namespace kestal

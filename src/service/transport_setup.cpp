@@ -4,9 +4,9 @@
 
 namespace kestal {
 
-TransportOptions TransportFor(bool useProxy, const IniFile& settings) {
+TransportOptions transportFor(bool useProxy, const IniFile& settings) {
     TransportOptions options;
-    options.caFile = CertificateAuthorityFile();
+    options.caFile = certificateAuthorityFile();
     if (useProxy) {
         options.proxy = [settings] {
             return ProxySettings{

@@ -7,6 +7,6 @@ namespace kestal {
 
 // The transport options of a request: the proxy of the settings file, read afresh for
 // every request and only when the proxy switch is on, and the authorities for HTTPS.
-TransportOptions TransportFor(bool useProxy, const IniFile& settings);
+TransportOptions transportFor(bool useProxy, const IniFile& settings);
 
 } // namespace kestal

@@ -14,7 +14,7 @@ bool isWebAddress(std::string_view address) {
 
 UpdateDecision decideUpdate(std::string_view answer, std::string_view appVersion,
                             std::string_view osName) {
-    const Lines lines = SplitLines(answer);
+    const Lines lines = splitLines(answer);
     const std::string lastVersion = ExtractValue(lines, "LastVersion");
     UpdateDecision decision;
     decision.offer = lastVersion != "-1" && trimBlanks(lastVersion) != trimBlanks(appVersion);

@@ -18,7 +18,7 @@ int hexValue(char c) {
 std::string EncodeUrl(std::string_view s) {
     std::string out;
     out.reserve(s.size() * 3);
-    AppendEncodedUrl(s, out);
+    appendEncodedUrl(s, out);
     return out;
 }
 

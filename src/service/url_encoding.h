@@ -10,7 +10,7 @@ namespace kestal {
 // (A-Z a-z 0-9 * - . : @ _ { }) stay, the space becomes %20, every other byte %XX.
 std::string EncodeUrl(std::string_view s);
 
-constexpr bool IsUnreservedInUrl(unsigned char c) {
+constexpr bool isUnreservedInUrl(unsigned char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
         return true;
     return std::string_view("*-.:@_{}").find(static_cast<char>(c)) != std::string_view::npos;
@@ -18,11 +18,11 @@ constexpr bool IsUnreservedInUrl(unsigned char c) {
 
 // EncodeUrl appending to any text type (a SecretText for a request that holds a password).
 template <class Out>
-void AppendEncodedUrl(std::string_view s, Out& out) {
+void appendEncodedUrl(std::string_view s, Out& out) {
     constexpr std::string_view hex = "0123456789ABCDEF";
     for (const char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
-        if (IsUnreservedInUrl(c)) {
+        if (isUnreservedInUrl(c)) {
             out.push_back(ch);
         } else {
             out.push_back('%');

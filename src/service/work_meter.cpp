@@ -2,31 +2,31 @@
 
 namespace kestal {
 namespace {
-// The innermost measured work of this thread; its clock stops while work nested in it runs.
-thread_local MeasuredWork* innermost = nullptr;
+// The innermostWork measured work of this thread; its clock stops while work nested in it runs.
+thread_local MeasuredWork* innermostWork = nullptr;
 } // namespace
 
-std::optional<Work> MeasuredWork::Innermost() noexcept {
-    if (innermost == nullptr)
+std::optional<Work> MeasuredWork::innermost() noexcept {
+    if (innermostWork == nullptr)
         return std::nullopt;
-    return innermost->work_;
+    return innermostWork->work_;
 }
 
-void MeasuredWork::Begin() noexcept {
+void MeasuredWork::begin() noexcept {
     start_ = resumed_ = std::chrono::steady_clock::now();
-    outer_ = innermost;
-    innermost = this;
+    outer_ = innermostWork;
+    innermostWork = this;
     if (outer_ != nullptr)
         outer_->spent_ += start_ - outer_->resumed_;
 }
 
-void MeasuredWork::End() noexcept {
+void MeasuredWork::end() noexcept {
     const auto end = std::chrono::steady_clock::now();
     spent_ += end - resumed_;
-    innermost = outer_;
+    innermostWork = outer_;
     if (outer_ != nullptr)
         outer_->resumed_ = end;
-    meter_->Add(work_, start_, end, spent_);
+    meter_->add(work_, start_, end, spent_);
 }
 
 } // namespace kestal

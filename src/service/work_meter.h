@@ -22,7 +22,7 @@ inline constexpr int WorkKinds = 6;
 class WorkMeter {
 public:
     virtual ~WorkMeter() = default;
-    virtual void Add(Work work, std::chrono::steady_clock::time_point start,
+    virtual void add(Work work, std::chrono::steady_clock::time_point start,
                      std::chrono::steady_clock::time_point end,
                      std::chrono::nanoseconds exclusive) = 0;
 };
@@ -38,21 +38,21 @@ public:
     explicit MeasuredWork(Work work) noexcept
         : meter_(InstalledWorkMeter.load(std::memory_order_relaxed)), work_(work) {
         if (meter_ != nullptr)
-            Begin();
+            begin();
     }
     ~MeasuredWork() {
         if (meter_ != nullptr)
-            End();
+            end();
     }
     MeasuredWork(const MeasuredWork&) = delete;
     MeasuredWork& operator=(const MeasuredWork&) = delete;
 
     // The kind of the innermost work measured on this thread now, if any.
-    static std::optional<Work> Innermost() noexcept;
+    static std::optional<Work> innermost() noexcept;
 
 private:
-    void Begin() noexcept;
-    void End() noexcept;
+    void begin() noexcept;
+    void end() noexcept;
 
     WorkMeter* meter_;
     Work work_;

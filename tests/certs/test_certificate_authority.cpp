@@ -67,7 +67,7 @@ private slots:
 };
 
 void TestCertificateAuthority::authorityIsSelfSignedCa() {
-    const KeyAndCert ca = MakeAuthority("Test Authority");
+    const KeyAndCert ca = makeAuthority("Test Authority");
     X509Ptr cert = parse(ca.certPem);
     QVERIFY(cert);
     QVERIFY(ca.keyPem.find("PRIVATE KEY") != std::string::npos);
@@ -79,8 +79,8 @@ void TestCertificateAuthority::authorityIsSelfSignedCa() {
 }
 
 void TestCertificateAuthority::validityCoversYesterdayToNextMonth() {
-    const KeyAndCert ca = MakeAuthority("Test Authority");
-    const KeyAndCert leaf = MakeServerCertificate(ca, {"localhost"}, {});
+    const KeyAndCert ca = makeAuthority("Test Authority");
+    const KeyAndCert leaf = makeServerCertificate(ca, {"localhost"}, {});
     for (const auto& pem : {ca.certPem, leaf.certPem}) {
         X509Ptr cert = parse(pem);
         std::time_t almostADayAgo = std::time(nullptr) - 23 * 3600;
@@ -107,8 +107,8 @@ void TestCertificateAuthority::serverCertificateVerifiesForItsNames() {
     QFETCH(QString, name);
     QFETCH(bool, isAddress);
     QFETCH(bool, matches);
-    const KeyAndCert ca = MakeAuthority("Test Authority");
-    const KeyAndCert leaf = MakeServerCertificate(ca, {"localhost", "kestal.test"}, {"127.0.0.1"});
+    const KeyAndCert ca = makeAuthority("Test Authority");
+    const KeyAndCert leaf = makeServerCertificate(ca, {"localhost", "kestal.test"}, {"127.0.0.1"});
     QVERIFY(verifiesAgainst(leaf, ca));
     X509Ptr cert = parse(leaf.certPem);
     QCOMPARE(X509_check_ca(cert.get()), 0);
@@ -119,9 +119,9 @@ void TestCertificateAuthority::serverCertificateVerifiesForItsNames() {
 }
 
 void TestCertificateAuthority::serverCertificateFailsAgainstAnotherAuthority() {
-    const KeyAndCert ca = MakeAuthority("Test Authority");
-    const KeyAndCert other = MakeAuthority("Test Authority");
-    const KeyAndCert leaf = MakeServerCertificate(ca, {"localhost"}, {});
+    const KeyAndCert ca = makeAuthority("Test Authority");
+    const KeyAndCert other = makeAuthority("Test Authority");
+    const KeyAndCert leaf = makeServerCertificate(ca, {"localhost"}, {});
     QVERIFY(verifiesAgainst(leaf, ca));
     QVERIFY(!verifiesAgainst(leaf, other));
 }
@@ -140,12 +140,12 @@ void TestCertificateAuthority::writeFileSetsMode() {
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("file.pem");
     // An existing file with the other mode and longer content is replaced entirely.
-    WriteFile(path.toStdString(), "old content, longer than the new", !privateFile);
-    WriteFile(path.toStdString(), "new", privateFile);
+    writeFile(path.toStdString(), "old content, longer than the new", !privateFile);
+    writeFile(path.toStdString(), "new", privateFile);
     QCOMPARE(readAll(path), std::string("new"));
     QCOMPARE(static_cast<int>(modeOf(path)), mode);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             WriteFile(dir.filePath("missing/file.pem").toStdString(), "x", true));
+                             writeFile(dir.filePath("missing/file.pem").toStdString(), "x", true));
 }
 
 QTEST_GUILESS_MAIN(TestCertificateAuthority)

@@ -25,7 +25,7 @@ using nlohmann::json;
 namespace kestal::test {
 namespace {
 
-constexpr const char* keySuffix = "Te5tK3y9";
+constexpr const char* DemoKeySuffix = "Te5tK3y9";
 constexpr const char* formType = "application/x-www-form-urlencoded";
 // Binary, with zero bytes, as a real PNG file.
 const std::string iconBytes = std::string("\x89PNG\r\n\x1a\n") + std::string(3, '\0') + "icon";
@@ -114,7 +114,7 @@ bool serverClosesIdleConnection(int port) {
 
 // An answer of the call-back or version service, kept whole: its lines point into it.
 struct Answer {
-    explicit Answer(std::string text) : body(std::move(text)), lines(SplitLines(body)) {}
+    explicit Answer(std::string text) : body(std::move(text)), lines(splitLines(body)) {}
     Answer(const Answer&) = delete;
     Answer& operator=(const Answer&) = delete;
     std::string body;
@@ -159,7 +159,7 @@ public:
     std::pair<std::string, std::string> saltAndPwd(const std::string& userId) {
         for (;;) {
             const std::string s = salt();
-            const std::string pwd = CalculatedPassword(s, userId, keySuffix);
+            const std::string pwd = CalculatedPassword(s, userId, DemoKeySuffix);
             if (pwd.size() >= 22)
                 return {s, pwd};
         }
@@ -172,7 +172,7 @@ public:
     }
 
     static std::string value(const std::string& body, const char* key) {
-        return ExtractValue(SplitLines(body), key);
+        return ExtractValue(splitLines(body), key);
     }
 
 private:
@@ -185,7 +185,7 @@ std::unique_ptr<demo::DemoServer> startServer(const QString& stateDir, const QSt
     demo::DemoOptions options;
     options.stateDir = stateDir.toStdString();
     options.iconDir = iconDir.toStdString();
-    options.keySuffix = keySuffix;
+    options.keySuffix = DemoKeySuffix;
     options.announceUpdate = update;
     demo::HostLimits limits;
     limits.idleTimeout = std::chrono::seconds(1);
@@ -197,7 +197,7 @@ std::unique_ptr<demo::DemoServer> startServer(const QString& stateDir, const QSt
 
 using namespace kestal;
 using namespace kestal::test;
-using kestal::demo::PaddedUserId;
+using kestal::demo::paddedUserId;
 
 class TestDemoServer : public QObject {
     Q_OBJECT
@@ -383,7 +383,7 @@ void TestDemoServer::eligibility() {
     QFETCH(QString, eligible);
     QFETCH(QString, phone);
 
-    const Answer answer = client_->button(PaddedUserId(id.toStdString()), "ELIGIBILITE");
+    const Answer answer = client_->button(paddedUserId(id.toStdString()), "ELIGIBILITE");
     QCOMPARE(ExtractValue(answer.lines, "Statut"), "OK");
     QCOMPARE(QString::fromStdString(ExtractValue(answer.lines, "EligibiliteKestalDigital")),
              eligible);
@@ -396,7 +396,7 @@ void TestDemoServer::eligibility() {
 // The list must make a menu the client can build: groups before their rows, levels that
 // step down one at a time, icons served by this host, at most 6 rows at the top.
 void TestDemoServer::topicList() {
-    const Answer answer = client_->button(PaddedUserId("1234"), "ELIGIBILITE");
+    const Answer answer = client_->button(paddedUserId("1234"), "ELIGIBILITE");
     const std::string iconBase =
         "http://127.0.0.1:" + std::to_string(DemoClient::portOf(server_->endpoints().callbackUrl)) +
         "/icons/";
@@ -426,12 +426,12 @@ void TestDemoServer::topicList() {
     QVERIFY(entries >= 10 && entries <= 16);
     QVERIFY(topLevel <= 6);
     QCOMPARE(codes.size(), std::size_t(std::count_if(
-                               kestal::demo::DemoTopics().begin(), kestal::demo::DemoTopics().end(),
+                               kestal::demo::demoTopics().begin(), kestal::demo::demoTopics().end(),
                                [](const auto& t) { return !t.code.empty(); })));
 }
 
 void TestDemoServer::saltServesOneRequest() {
-    const std::string id = PaddedUserId("1234");
+    const std::string id = paddedUserId("1234");
     const auto [salt, pwd] = client_->saltAndPwd(id);
     const std::string body = buttonBody(id, salt, pwd, "ELIGIBILITE");
     QCOMPARE(DemoClient::value(client_->callbackPost(body).body, "Statut"), "OK");
@@ -448,33 +448,35 @@ void TestDemoServer::refusals_data() {
     QTest::addColumn<QString>("methode");
     QTest::addColumn<QString>("topic");
 
-    const QString client = QString::fromStdString(PaddedUserId("1234"));
-    const QString other = QString::fromStdString(PaddedUserId("5678"));
+    const QString client = QString::fromStdString(paddedUserId("1234"));
+    const QString other = QString::fromStdString(paddedUserId("5678"));
     QTest::newRow("password of another customer")
-        << client << "fresh" << other << keySuffix << "ELIGIBILITE"
+        << client << "fresh" << other << DemoKeySuffix << "ELIGIBILITE"
         << "";
     QTest::newRow("password of another key suffix") << client << "fresh" << client << "Xx5tK3y9"
                                                     << "ELIGIBILITE"
                                                     << "";
     QTest::newRow("salt never issued")
-        << client << "Zz9Zz9Zz" << client << keySuffix << "ELIGIBILITE"
+        << client << "Zz9Zz9Zz" << client << DemoKeySuffix << "ELIGIBILITE"
         << "";
     QTest::newRow("id without its padding spaces") << "1234"
                                                    << "fresh"
-                                                   << "1234" << keySuffix << "ELIGIBILITE"
+                                                   << "1234" << DemoKeySuffix << "ELIGIBILITE"
                                                    << "";
-    const QString unknown = QString::fromStdString(PaddedUserId("777"));
-    QTest::newRow("unknown customer") << unknown << "fresh" << unknown << keySuffix << "ELIGIBILITE"
-                                      << "";
-    QTest::newRow("unknown method") << client << "fresh" << client << keySuffix << "RAPPEL"
+    const QString unknown = QString::fromStdString(paddedUserId("777"));
+    QTest::newRow("unknown customer")
+        << unknown << "fresh" << unknown << DemoKeySuffix << "ELIGIBILITE"
+        << "";
+    QTest::newRow("unknown method") << client << "fresh" << client << DemoKeySuffix << "RAPPEL"
                                     << "";
     QTest::newRow("call-back for an unknown topic")
-        << client << "fresh" << client << keySuffix << "DRING"
+        << client << "fresh" << client << DemoKeySuffix << "DRING"
         << "INCONNU";
-    QTest::newRow("call-back for a group") << client << "fresh" << client << keySuffix << "DRING"
-                                           << "";
+    QTest::newRow("call-back for a group")
+        << client << "fresh" << client << DemoKeySuffix << "DRING"
+        << "";
     QTest::newRow("call-back for a customer not eligible")
-        << other << "fresh" << other << keySuffix << "DRING"
+        << other << "fresh" << other << DemoKeySuffix << "DRING"
         << "FACTURE";
 }
 
@@ -502,10 +504,10 @@ void TestDemoServer::refusals() {
 }
 
 void TestDemoServer::callBackForEveryTopic() {
-    for (const kestal::demo::Topic& topic : kestal::demo::DemoTopics()) {
+    for (const kestal::demo::Topic& topic : kestal::demo::demoTopics()) {
         if (topic.code.empty())
             continue;
-        const Answer answer = client_->button(PaddedUserId("20140617"), "DRING", topic.code);
+        const Answer answer = client_->button(paddedUserId("20140617"), "DRING", topic.code);
         QCOMPARE(ExtractValue(answer.lines, "Statut"), "OK");
         QVERIFY(ExtractValue(answer.lines, "Message")
                     .starts_with("Votre demande de rappel a bien été "
@@ -516,7 +518,7 @@ void TestDemoServer::callBackForEveryTopic() {
 // "+" and "/" travel as %2B and %2F while the "=" padding stays raw; a server that takes
 // "+" for a space or cuts at the second "=" refuses these.
 void TestDemoServer::pwdWithPlusOrSlashIsDecoded() {
-    const std::string id = PaddedUserId("1234");
+    const std::string id = paddedUserId("1234");
     int checked = 0;
     for (int i = 0; i < 200 && checked < 3; ++i) {
         const auto [salt, pwd] = client_->saltAndPwd(id);
@@ -573,10 +575,10 @@ void TestDemoServer::icons() {
 }
 
 void TestDemoServer::iconFolderCoversTheTree() {
-    const QString folder = QString::fromStdString(kestal::demo::DefaultIconFolder());
+    const QString folder = QString::fromStdString(kestal::demo::defaultIconFolder());
     if (!QFileInfo::exists(folder))
         QSKIP("the icon folder is not in this tree yet");
-    for (const kestal::demo::Topic& topic : kestal::demo::DemoTopics())
+    for (const kestal::demo::Topic& topic : kestal::demo::demoTopics())
         QVERIFY2(
             QFileInfo::exists(folder + "/" + QString::fromStdString(topic.iconStem) + "_33x30.png"),
             topic.iconStem.c_str());
@@ -626,7 +628,7 @@ void TestDemoServer::badInputThenGoodRequest() {
         QCOMPARE(client_->accountPostText(loginText("client@exemple.fr", "orvane2014")).status,
                  200);
     else
-        QCOMPARE(ExtractValue(client_->button(PaddedUserId("1234"), "ELIGIBILITE").lines, "Statut"),
+        QCOMPARE(ExtractValue(client_->button(paddedUserId("1234"), "ELIGIBILITE").lines, "Statut"),
                  "OK");
 }
 
@@ -649,7 +651,7 @@ void TestDemoServer::stopRightAfterStart() {
 void TestDemoServer::logShowsOutcomesButNoSecrets() {
     const std::string password = "l'été+&50%\\";
     QCOMPARE(client_->accountPostText(loginText("cliente@exemple.fr", password)).status, 200);
-    const std::string id = PaddedUserId("1234");
+    const std::string id = paddedUserId("1234");
     const auto [salt, pwd] = client_->saltAndPwd(id);
     client_->callbackPost(buttonBody(id, salt, pwd, "ELIGIBILITE"));
     QCOMPARE(client_->accountPostText(loginText("forged\n@exemple.fr", "x")).status, 401);
@@ -665,7 +667,7 @@ void TestDemoServer::logShowsOutcomesButNoSecrets() {
     QVERIFY(log.find("orvane2014") == std::string::npos);
     QVERIFY(log.find("maps=") == std::string::npos);
     QVERIFY(log.find("header") == std::string::npos);
-    QVERIFY(log.find(kestal::demo::Printable(keySuffix)) == std::string::npos);
+    QVERIFY(log.find(kestal::demo::printable(DemoKeySuffix)) == std::string::npos);
 }
 
 QTEST_GUILESS_MAIN(TestDemoServer)

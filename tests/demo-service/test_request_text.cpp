@@ -3,7 +3,7 @@
 #include <QTest>
 #include <random>
 
-using kestal::demo::ParseRequestText;
+using kestal::demo::parseRequestText;
 using kestal::demo::RequestTextError;
 using nlohmann::json;
 
@@ -55,7 +55,7 @@ void TestRequestText::accepted_data() {
 void TestRequestText::accepted() {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, expected);
-    QCOMPARE(QString::fromStdString(ParseRequestText(text.toStdString()).dump()),
+    QCOMPARE(QString::fromStdString(parseRequestText(text.toStdString()).dump()),
              QString::fromStdString(json::parse(expected.toStdString()).dump()));
 }
 
@@ -87,7 +87,7 @@ void TestRequestText::refused_data() {
 
 void TestRequestText::refused() {
     QFETCH(QByteArray, text);
-    QVERIFY_THROWS_EXCEPTION(RequestTextError, ParseRequestText(text.toStdString()));
+    QVERIFY_THROWS_EXCEPTION(RequestTextError, parseRequestText(text.toStdString()));
 }
 
 // Cut, overwritten and duplicated bytes of a real request text either parse or throw
@@ -116,7 +116,7 @@ void TestRequestText::mutatedTextsNeverCrash() {
             }
         }
         try {
-            ParseRequestText(text);
+            parseRequestText(text);
         } catch (const RequestTextError&) {
         }
     }

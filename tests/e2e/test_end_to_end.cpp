@@ -107,7 +107,7 @@ public slots:
 };
 
 bool click(QWidget* control) {
-    if (!TForm1::Visible(control))
+    if (!TForm1::visible(control))
         return false;
     QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
     return true;
@@ -124,7 +124,7 @@ const TCompetenceItem* entryTitled(const TForm1& form, const QString& title) {
 QStringList shownRows(const TForm1& form) {
     QMap<int, QString> rows;
     for (const TCompetenceItem& item : form.Competences)
-        if (item.CaptionLabel && TForm1::Visible(item.CaptionLabel))
+        if (item.CaptionLabel && TForm1::visible(item.CaptionLabel))
             rows.insert(item.CaptionLabel->y(), item.Title);
     return rows.values();
 }
@@ -182,7 +182,7 @@ void TestEndToEnd::initTestCase() {
 
 // A window goes only once its workers are gone: they hand their steps to it.
 void TestEndToEnd::cleanup() {
-    QTRY_COMPARE_WITH_TIMEOUT(TCallThread::Running(), 0, ServiceWait);
+    QTRY_COMPARE_WITH_TIMEOUT(TCallThread::running(), 0, ServiceWait);
     form_.reset();
 }
 
@@ -190,15 +190,15 @@ void TestEndToEnd::firstVisitRequestsACallBack() {
     ModalAnswers modals;
     form_ = openWindow();
     QVERIFY(form_);
-    QVERIFY(TForm1::Visible(form_->imgValiderLoginButton));
+    QVERIFY(TForm1::visible(form_->imgValiderLoginButton));
     typeCredentials(*form_, "client@exemple.fr", "orvane2014");
     QVERIFY(click(form_->imgValiderLoginButton));
 
     QTRY_VERIFY_WITH_TIMEOUT(
-        TForm1::Visible(form_->CompChooseLabel) && !form_->Competences.isEmpty(), ServiceWait);
+        TForm1::visible(form_->CompChooseLabel) && !form_->Competences.isEmpty(), ServiceWait);
     QCOMPARE(form_->Label2->text(), "Bienvenue M. Exemple !");
-    QVERIFY(TForm1::Visible(form_->ChangeUser));
-    QVERIFY(!TForm1::Visible(form_->Edit1));
+    QVERIFY(TForm1::visible(form_->ChangeUser));
+    QVERIFY(!TForm1::visible(form_->Edit1));
     QCOMPARE(form_->CompChooseLabel->text(), MenuHeading);
     QCOMPARE(shownRows(*form_),
              (QStringList{"Ma commande", "Service après-vente", "Ma facture",
@@ -217,7 +217,7 @@ void TestEndToEnd::firstVisitRequestsACallBack() {
     QVERIFY(group);
     QVERIFY(click(group->CaptionLabel));
     QCOMPARE(form_->CompChooseLabel->text(), "Ma commande");
-    QVERIFY(TForm1::Visible(form_->BackComp));
+    QVERIFY(TForm1::visible(form_->BackComp));
     QCOMPARE(shownRows(*form_),
              (QStringList{"Suivre ma commande", "Modifier ma commande", "Retour et échange"}));
 
@@ -231,14 +231,14 @@ void TestEndToEnd::firstVisitRequestsACallBack() {
              "Vous allez être recontacté par un conseiller Orvane\nau numéro suivant : "
              "\n\n612345678\n\nSouhaitez-vous lancer le rappel ?");
     QVERIFY(shownRows(*form_).isEmpty());
-    QVERIFY(TForm1::Visible(form_->imgNonMerciButton));
+    QVERIFY(TForm1::visible(form_->imgNonMerciButton));
 
     QVERIFY(click(form_->imgRappelezMoiButton));
-    QTRY_VERIFY_WITH_TIMEOUT(TForm1::Visible(form_->imgQuitterButton), ServiceWait);
+    QTRY_VERIFY_WITH_TIMEOUT(TForm1::visible(form_->imgQuitterButton), ServiceWait);
     QCOMPARE(form_->MessageLabel->text(), "\n\nVotre demande de rappel a bien été enregistrée.");
-    QVERIFY(TForm1::Visible(form_->MessageLabel));
-    QVERIFY(!TForm1::Visible(form_->imgReessayerButton));
-    QTRY_VERIFY_WITH_TIMEOUT(!TForm1::Visible(form_->LoaderAnim), ServiceWait);
+    QVERIFY(TForm1::visible(form_->MessageLabel));
+    QVERIFY(!TForm1::visible(form_->imgReessayerButton));
+    QTRY_VERIFY_WITH_TIMEOUT(!TForm1::visible(form_->LoaderAnim), ServiceWait);
 
     QVERIFY(click(form_->imgQuitterButton));
     QTRY_VERIFY_WITH_TIMEOUT(!form_->isVisible(), ServiceWait);
@@ -252,21 +252,21 @@ void TestEndToEnd::returningCustomerGoesStraightToTheMenu() {
     form_ = openWindow();
     QVERIFY(form_);
     QCOMPARE(form_->Label2->text(), "Bonjour M. Exemple");
-    QVERIFY(TForm1::Visible(form_->ChangeUser));
-    QVERIFY(!TForm1::Visible(form_->Edit1));
-    QVERIFY(!TForm1::Visible(form_->imgValiderLoginButton));
+    QVERIFY(TForm1::visible(form_->ChangeUser));
+    QVERIFY(!TForm1::visible(form_->Edit1));
+    QVERIFY(!TForm1::visible(form_->imgValiderLoginButton));
 
     QTRY_VERIFY_WITH_TIMEOUT(
-        TForm1::Visible(form_->CompChooseLabel) && !shownRows(*form_).isEmpty(), ServiceWait);
+        TForm1::visible(form_->CompChooseLabel) && !shownRows(*form_).isEmpty(), ServiceWait);
     QVERIFY(!form_->StartDelayedTimer->isActive());
     QCOMPARE(form_->CompChooseLabel->text(), MenuHeading);
     QCOMPARE(shownRows(*form_).size(), 6);
-    QVERIFY(!TForm1::Visible(form_->Edit1));
+    QVERIFY(!TForm1::visible(form_->Edit1));
     QCOMPARE(modals.texts(), QStringList());
 
     // Logging out forgets the customer for the next start.
     QVERIFY(click(form_->ChangeUser));
-    QVERIFY(TForm1::Visible(form_->Edit1));
+    QVERIFY(TForm1::visible(form_->Edit1));
     QVERIFY(shownRows(*form_).isEmpty());
     QCOMPARE(settingsValue(visitConfig_->readConfig(), "ID"), "");
 }
@@ -279,20 +279,20 @@ void TestEndToEnd::wrongPasswordOffersRetry() {
     typeCredentials(*form_, "client@exemple.fr", "mauvais");
     QTest::keyClick(form_->Edit2, Qt::Key_Return);
 
-    QTRY_VERIFY_WITH_TIMEOUT(TForm1::Visible(form_->imgReessayerButton), ServiceWait);
+    QTRY_VERIFY_WITH_TIMEOUT(TForm1::visible(form_->imgReessayerButton), ServiceWait);
     QCOMPARE(form_->MessageLabel->text(), LoginRefused);
-    QVERIFY(TForm1::Visible(form_->MessageLabel));
-    QVERIFY(!TForm1::Visible(form_->CompChooseLabel));
-    QVERIFY(!TForm1::Visible(form_->ChangeUser));
+    QVERIFY(TForm1::visible(form_->MessageLabel));
+    QVERIFY(!TForm1::visible(form_->CompChooseLabel));
+    QVERIFY(!TForm1::visible(form_->ChangeUser));
     QCOMPARE(form_->RetryAction, "RELOG");
     QCOMPARE(settingsValue(config.readConfig(), "ID"), "<missing>");
 
     // The retry returns to the login screen with what was typed.
     QVERIFY(click(form_->imgReessayerButton));
-    QVERIFY(TForm1::Visible(form_->Edit1));
+    QVERIFY(TForm1::visible(form_->Edit1));
     QCOMPARE(form_->Edit1->text(), "client@exemple.fr");
     QCOMPARE(form_->Edit2->text(), "mauvais");
-    QVERIFY(!TForm1::Visible(form_->MessageLabel));
+    QVERIFY(!TForm1::visible(form_->MessageLabel));
     QCOMPARE(modals.texts(), QStringList());
 }
 
@@ -308,7 +308,7 @@ void TestEndToEnd::updateOffer() {
     StandIn announcing(true);
     qputenv("KESTAL_VERSION_URL", QByteArray::fromStdString(announcing.endpoints().versionUrl));
     const auto restoreVersionUrl = qScopeGuard([this] {
-        QTRY_COMPARE_WITH_TIMEOUT(TCallThread::Running(), 0, ServiceWait);
+        QTRY_COMPARE_WITH_TIMEOUT(TCallThread::running(), 0, ServiceWait);
         useEndpoints(standIn_->endpoints());
     });
     BrowserStandIn browser;

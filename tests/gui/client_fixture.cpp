@@ -38,18 +38,18 @@ void ModalAnswerer::poll() {
     }
 }
 
-void Click(QWidget* control) {
+void click(QWidget* control) {
     QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(3, 3));
 }
 
-void SubmitLogin(TForm1& form, const QString& email, const QString& password) {
+void submitLogin(TForm1& form, const QString& email, const QString& password) {
     form.Edit1->setText(email);
     form.Edit2->setText(password);
-    Click(form.imgValiderLoginButton);
+    click(form.imgValiderLoginButton);
 }
 
-bool WaitForWorkers(int timeoutMs) {
-    return QTest::qWaitFor([] { return TCallThread::Running() == 0; }, timeoutMs);
+bool waitForWorkers(int timeoutMs) {
+    return QTest::qWaitFor([] { return TCallThread::running() == 0; }, timeoutMs);
 }
 
 } // namespace kestal::test

@@ -37,11 +37,11 @@ private:
 };
 
 // A left click inside a control, as the customer makes it.
-void Click(QWidget* control);
+void click(QWidget* control);
 // Types the two fields of the login screen and clicks "Valider".
-void SubmitLogin(TForm1& form, const QString& email, const QString& password);
+void submitLogin(TForm1& form, const QString& email, const QString& password);
 
 // Waits until every worker has ended and deleted itself.
-bool WaitForWorkers(int timeoutMs = 20000);
+bool waitForWorkers(int timeoutMs = 20000);
 
 } // namespace kestal::test

@@ -249,7 +249,7 @@ private slots:
         QVERIFY(form);
         QCOMPARE(QApplication::focusWidget(), form.get());
         QTest::keyClick(form.get(), Qt::Key_Return);
-        QVERIFY(TForm1::Visible(form->ChangeUser));
+        QVERIFY(TForm1::visible(form->ChangeUser));
         QTest::keyClick(form.get(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form->ChangeUser);
     }
@@ -267,18 +267,18 @@ private slots:
         QVERIFY(form);
         form->MDPOubli->setFocus();
         QTest::keyClick(form->MDPOubli, Qt::Key(key));
-        QVERIFY(TForm1::Visible(form->imgReturnLoginButton));
-        QVERIFY(!TForm1::Visible(form->Edit2));
+        QVERIFY(TForm1::visible(form->imgReturnLoginButton));
+        QVERIFY(!TForm1::visible(form->Edit2));
         form->imgReturnLoginButton->setFocus();
         QTest::keyClick(form->imgReturnLoginButton, Qt::Key(key));
-        QVERIFY(TForm1::Visible(form->Edit2));
+        QVERIFY(TForm1::visible(form->Edit2));
         // The button hid itself: the focus stays with the window, not on the close cross.
         QCOMPARE(QApplication::focusWidget(), form.get());
         showScreen(*form, "topic menu");
         form->Competences[0].CaptionLabel->setFocus();
         QTest::keyClick(form->Competences[0].CaptionLabel, Qt::Key(key));
         QCOMPARE(form->MenuTitle, QString("Ma commande"));
-        QVERIFY(TForm1::Visible(form->Competences[1].CaptionLabel));
+        QVERIFY(TForm1::visible(form->Competences[1].CaptionLabel));
         form->Label5->setFocus();
         QTest::keyClick(form->Label5, Qt::Key(key));
         QVERIFY(form->FadeOutTimer->isActive());
@@ -291,7 +291,7 @@ private slots:
         accessibleOf(form->MDPOubli)
             ->actionInterface()
             ->doAction(QAccessibleActionInterface::pressAction());
-        QVERIFY(TForm1::Visible(form->imgValiderForgetPasswordButton));
+        QVERIFY(TForm1::visible(form->imgValiderForgetPasswordButton));
     }
 
     // The customer typing in a field and clicking a picture keeps typing in the field.

@@ -64,7 +64,7 @@ void iconsAnswer(FakeServices& services, Reply reply) {
     services.icon = [reply](const RecordedRequest&) { return reply; };
 }
 
-const std::string Png = PngPicture(33, 30);
+const std::string Png = pngPicture(33, 30);
 
 std::vector<Fault> faults() {
     Reply cutIcon(200, Png, "image/png");
@@ -101,7 +101,7 @@ std::vector<Fault> faults() {
          [cutIcon](FakeServices& s) { iconsAnswer(s, cutIcon); }, Remembered, "", "", 5s},
         {"icon declaring 6000 x 6000 pixels", Action::RememberedStart,
          [](FakeServices& s) {
-             iconsAnswer(s, Reply(200, WithDeclaredSize(Png, 6000, 6000), "image/png"));
+             iconsAnswer(s, Reply(200, withDeclaredSize(Png, 6000, 6000), "image/png"));
          },
          Remembered, "", "", 5s},
         {"topic list over the limit", Action::RememberedStart,
@@ -110,7 +110,7 @@ std::vector<Fault> faults() {
         {"name with a line break", Action::Login,
          [](FakeServices& s) {
              s.account = [](const RecordedRequest&) {
-                 return LoginAccepted("1234", "M", R"(Exemple\nproxy=1\nproxyhost=127.0.0.2)");
+                 return acceptedLogin("1234", "M", R"(Exemple\nproxy=1\nproxyhost=127.0.0.2)");
              };
          },
          "", Unreadable, "LoginEC", 5s},
@@ -121,12 +121,12 @@ std::vector<Fault> faults() {
                      return Reply(200, R"({"token":{"value":"T0'}, 'email':'autre@exemple.fr"}})",
                                   "application/json");
                  // The service reads the token and the address back exactly as they were.
-                 const auto text = kestal::demo::ParseRequestText(MapsText(r));
+                 const auto text = kestal::demo::parseRequestText(mapsText(r));
                  const bool intact = text.at("header").at("token") == HostileToken &&
                                      text.at("email") == "client@exemple.fr";
                  return intact ? Reply(200, R"({"result":{"status":"200","message":"ok"}})",
                                        "application/json")
-                               : AccountError("400", "altered");
+                               : accountError("400", "altered");
              };
          },
          "", ResetSent, "", 5s},
@@ -155,11 +155,11 @@ class TestFaults : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        saved_ = kestal::DefaultExchangeBounds();
-        kestal::DefaultExchangeBounds() = {400ms, 1500ms};
+        saved_ = kestal::defaultExchangeBounds();
+        kestal::defaultExchangeBounds() = {400ms, 1500ms};
     }
-    void cleanupTestCase() { kestal::DefaultExchangeBounds() = saved_; }
-    void cleanup() { QVERIFY(WaitForWorkers()); }
+    void cleanupTestCase() { kestal::defaultExchangeBounds() = saved_; }
+    void cleanup() { QVERIFY(waitForWorkers()); }
 
     void faultsEndCleanly_data() {
         QTest::addColumn<int>("row");
@@ -187,16 +187,16 @@ private slots:
         TForm1 form;
         form.show();
         act(form, services, fault.action);
-        QVERIFY(WaitForWorkers());
+        QVERIFY(waitForWorkers());
         QCoreApplication::processEvents();
         const auto elapsed = std::chrono::steady_clock::now() - start;
 
-        QCOMPARE(TForm1::Visible(form.MessageLabel) ? form.MessageLabel->text() : QString(),
+        QCOMPARE(TForm1::visible(form.MessageLabel) ? form.MessageLabel->text() : QString(),
                  fault.text);
-        QCOMPARE(TForm1::Visible(form.imgReessayerButton), !fault.retry.isEmpty());
+        QCOMPARE(TForm1::visible(form.imgReessayerButton), !fault.retry.isEmpty());
         if (!fault.retry.isEmpty())
             QCOMPARE(form.RetryAction, fault.retry);
-        QVERIFY(!TForm1::Visible(form.LoaderAnim));
+        QVERIFY(!TForm1::visible(form.LoaderAnim));
         QCOMPARE(filesIn(services.config().configDir()), filesBefore);
         QCOMPARE(services.config().readConfig(),
                  fault.settingsAfter == "<unchanged>" ? settingsBefore : fault.settingsAfter);
@@ -212,12 +212,12 @@ private:
     static void act(TForm1& form, FakeServices& services, Action action) {
         switch (action) {
         case Action::Login:
-            SubmitLogin(form, "client@exemple.fr", "secret");
+            submitLogin(form, "client@exemple.fr", "secret");
             break;
         case Action::Reset:
             form.Edit1->setText("client@exemple.fr");
             form.MDPOubliClick();
-            Click(form.imgValiderForgetPasswordButton);
+            click(form.imgValiderForgetPasswordButton);
             break;
         case Action::RememberedStart:
             form.StartDelayedTimerTimer();
@@ -232,9 +232,9 @@ private:
             };
             form.StartDelayedTimerTimer();
             QVERIFY(QTest::qWaitFor([&] { return arrived.load(); }, 20000));
-            Click(form.ChangeUser);
+            click(form.ChangeUser);
             released = true;
-            QVERIFY(WaitForWorkers());
+            QVERIFY(waitForWorkers());
             services.beforeEligibility = nullptr;
             break;
         }

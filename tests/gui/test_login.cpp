@@ -42,19 +42,19 @@ public slots:
 class TestLogin : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { QVERIFY(WaitForWorkers()); }
+    void cleanup() { QVERIFY(waitForWorkers()); }
 
     void loginAccepted() {
         FakeServices services;
         services.account = [](const RecordedRequest&) {
-            return LoginAccepted("1234", "M", "Exemple");
+            return acceptedLogin("1234", "M", "Exemple");
         };
         services.eligibilityAnswer = "Statut:OK\r\nEligibiliteKestalDigital:0\r\nMessage:Non "
                                      "éligible\r\n";
         TForm1 form;
         form.show();
-        SubmitLogin(form, "client@exemple.fr ", "secret");
-        QVERIFY(WaitForWorkers());
+        submitLogin(form, "client@exemple.fr ", "secret");
+        QVERIFY(waitForWorkers());
         QCOMPARE(services.log(),
                  (std::vector<std::string>{"GET /CheckDesktopVersion", "POST LoginEC",
                                            "GET /button", "POST /button ELIGIBILITE"}));
@@ -65,14 +65,14 @@ private slots:
                                              "'ipAddress':'127.0.0.1'}, 'email':'client@exemple.fr "
                                              "', 'password':'secret'}"));
         QCOMPARE(form.Label2->text(), QString("Bienvenue M. Exemple !"));
-        QVERIFY(TForm1::Visible(form.ChangeUser));
-        QVERIFY(!TForm1::Visible(form.Edit1));
+        QVERIFY(TForm1::visible(form.ChangeUser));
+        QVERIFY(!TForm1::visible(form.Edit1));
         QCOMPARE(form.UserID, QString(12, ' ') + "1234");
         QCOMPARE(services.config().readConfig(), QString("[Config]\nID=1234\nName=M. Exemple\n"));
         QCOMPARE(form.MessageLabel->text(), QString("\n\nNon éligible"));
-        QVERIFY(!TForm1::Visible(form.LoaderAnim));
+        QVERIFY(!TForm1::visible(form.LoaderAnim));
         // The salt request carried the padded identifier into the eligibility request.
-        QCOMPARE(FormField(services.callbackRequests().back().body, "Id"),
+        QCOMPARE(formField(services.callbackRequests().back().body, "Id"),
                  std::string(12, ' ') + "1234");
     }
 
@@ -106,22 +106,22 @@ private slots:
         };
         TForm1 form;
         form.show();
-        SubmitLogin(form, "client@exemple.fr", "secret");
-        QVERIFY(WaitForWorkers());
+        submitLogin(form, "client@exemple.fr", "secret");
+        QVERIFY(waitForWorkers());
         QCOMPARE(services.log(),
                  (std::vector<std::string>{"GET /CheckDesktopVersion", "POST LoginEC"}));
         QCOMPARE(form.MessageLabel->text(), message);
-        QVERIFY(TForm1::Visible(form.MessageLabel));
-        QVERIFY(TForm1::Visible(form.imgReessayerButton));
+        QVERIFY(TForm1::visible(form.MessageLabel));
+        QVERIFY(TForm1::visible(form.imgReessayerButton));
         QCOMPARE(form.RetryAction, QString("RELOG"));
         QCOMPARE(form.Edit1->fontColor(), red ? QColor(255, 0, 0) : QColor(Qt::black));
         QCOMPARE(form.Label2->text(), greeting);
         // Retry brings back the login screen with the typed fields; a change turns the
         // address black again.
-        Click(form.imgReessayerButton);
-        QVERIFY(TForm1::Visible(form.Edit1));
-        QVERIFY(!TForm1::Visible(form.MessageLabel));
-        QVERIFY(!TForm1::Visible(form.imgReessayerButton));
+        click(form.imgReessayerButton);
+        QVERIFY(TForm1::visible(form.Edit1));
+        QVERIFY(!TForm1::visible(form.MessageLabel));
+        QVERIFY(!TForm1::visible(form.imgReessayerButton));
         QCOMPARE(form.Edit1->text(), QString("client@exemple.fr"));
         QCOMPARE(form.Edit2->text(), QString("secret"));
         QTest::keyClick(form.Edit1, Qt::Key_X);
@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(form.Edit1->text(), emailAfter);
         QCOMPARE(form.Edit2->text(), passwordAfter);
         QCOMPARE(form.focusWidget()->objectName(), focus);
-        QVERIFY(TForm1::Visible(form.Edit1));
+        QVERIFY(TForm1::visible(form.Edit1));
         QVERIFY(services.log().empty());
     }
 
@@ -199,11 +199,11 @@ private slots:
         const QString email = " o'brien+x@exemple.fr";
         TForm1 form;
         form.show();
-        SubmitLogin(form, email, password);
-        QVERIFY(WaitForWorkers());
+        submitLogin(form, email, password);
+        QVERIFY(waitForWorkers());
         const RecordedRequest request = services.accountRequests().at(0);
-        QCOMPARE(QString::fromStdString(RequestMember(request, "password")), password);
-        QCOMPARE(QString::fromStdString(RequestMember(request, "email")), email);
+        QCOMPARE(QString::fromStdString(requestMember(request, "password")), password);
+        QCOMPARE(QString::fromStdString(requestMember(request, "email")), email);
         QVERIFY(request.body.find('&') == std::string::npos);
     }
 
@@ -222,24 +222,24 @@ private slots:
             Reply reply(500, "<html><body>Erreur</body></html>", "text/html");
             reply.kind = ++logins == 1 ? Reply::Kind(kind) : Reply::Kind::Normal;
             if (logins > 1)
-                return LoginAccepted("1234", "M", "Exemple");
+                return acceptedLogin("1234", "M", "Exemple");
             return reply;
         };
         TForm1 form;
         form.show();
-        SubmitLogin(form, "client@exemple.fr", "secret");
-        QVERIFY(WaitForWorkers());
+        submitLogin(form, "client@exemple.fr", "secret");
+        QVERIFY(waitForWorkers());
         QCOMPARE(form.MessageLabel->text(), message);
         QCOMPARE(form.RetryAction, QString("LoginEC"));
-        QVERIFY(TForm1::Visible(form.imgReessayerButton));
-        QVERIFY(!TForm1::Visible(form.LoaderAnim));
+        QVERIFY(TForm1::visible(form.imgReessayerButton));
+        QVERIFY(!TForm1::visible(form.LoaderAnim));
         QCOMPARE(services.log().back(), std::string("POST LoginEC"));
         // The retry repeats the login with the typed fields, without a new update check.
-        Click(form.imgReessayerButton);
-        QVERIFY(!TForm1::Visible(form.MessageLabel));
-        QVERIFY(WaitForWorkers());
+        click(form.imgReessayerButton);
+        QVERIFY(!TForm1::visible(form.MessageLabel));
+        QVERIFY(waitForWorkers());
         QCOMPARE(logins.load(), 2);
-        QCOMPARE(RequestMember(services.accountRequests().at(1), "password"),
+        QCOMPARE(requestMember(services.accountRequests().at(1), "password"),
                  std::string("secret"));
         QCOMPARE(form.Label2->text(), QString("Bienvenue M. Exemple !"));
         const auto log = services.log();
@@ -255,8 +255,8 @@ private slots:
         };
         TForm1 form;
         form.show();
-        SubmitLogin(form, "client@exemple.fr", "secret");
-        QVERIFY(WaitForWorkers(30000));
+        submitLogin(form, "client@exemple.fr", "secret");
+        QVERIFY(waitForWorkers(30000));
         QCOMPARE(form.MessageLabel->text(),
                  QString("\n\nUn problème est survenu. (Délai de réponse dépassé)"));
         QCOMPARE(form.RetryAction, QString("LoginEC"));
@@ -299,15 +299,15 @@ private slots:
         form.show();
         form.Edit1->setText(" client@exemple.fr");
         form.Edit2->setText("typed");
-        Click(form.MDPOubli);
+        click(form.MDPOubli);
         QCOMPARE(form.HelpLabel->text(), ResetHelp);
-        QVERIFY(!TForm1::Visible(form.Edit2));
-        QVERIFY(!TForm1::Visible(form.Shape2));
-        QVERIFY(TForm1::Visible(form.Shape1));
-        QVERIFY(TForm1::Visible(form.imgValiderForgetPasswordButton));
-        Click(form.imgValiderForgetPasswordButton);
-        QVERIFY(!TForm1::Visible(form.Edit1));
-        QVERIFY(WaitForWorkers());
+        QVERIFY(!TForm1::visible(form.Edit2));
+        QVERIFY(!TForm1::visible(form.Shape2));
+        QVERIFY(TForm1::visible(form.Shape1));
+        QVERIFY(TForm1::visible(form.imgValiderForgetPasswordButton));
+        click(form.imgValiderForgetPasswordButton);
+        QVERIFY(!TForm1::visible(form.Edit1));
+        QVERIFY(waitForWorkers());
         // No update check before a reset.
         QCOMPARE(services.log(), (std::vector<std::string>{"GET GetToken", "POST ForgetPassword"}));
         const auto requests = services.accountRequests();
@@ -316,41 +316,41 @@ private slots:
                  "request?maps={%20%27header%27:%20{%20%27operation%27:%20%27GetToken%27%2C%20%"
                  "27version%27:%201%2C%20%27userAgent%27:%20%27KestalDesktop%27%2C%20%27ipAddress%"
                  "27:%27127.0.0.1%27}}");
-        QCOMPARE(MapsText(requests[1]),
+        QCOMPARE(mapsText(requests[1]),
                  std::string("{ 'header': { 'operation': 'ForgetPassword', 'version': '1', "
                              "'userAgent': 'KestalDesktop', 'ipAddress':'127.0.0.1', "
                              "'token':'T0k3n'}, 'email':' client@exemple.fr'}"));
         QCOMPARE(form.MessageLabel->text(), message);
-        QCOMPARE(TForm1::Visible(form.imgReturnLoginButton), sent);
-        QCOMPARE(TForm1::Visible(form.imgReessayerButton), !sent);
+        QCOMPARE(TForm1::visible(form.imgReturnLoginButton), sent);
+        QCOMPARE(TForm1::visible(form.imgReessayerButton), !sent);
         if (sent) {
             QCOMPARE(form.MessageLabel->fontColor(), QColor(Qt::black));
-            Click(form.imgReturnLoginButton);
-            QVERIFY(!TForm1::Visible(form.MessageLabel));
+            click(form.imgReturnLoginButton);
+            QVERIFY(!TForm1::visible(form.MessageLabel));
             QCOMPARE(form.HelpLabel->text(), LoginHelp);
             QCOMPARE(form.Edit2->text(), QString("typed"));
-            QVERIFY(TForm1::Visible(form.Edit2));
+            QVERIFY(TForm1::visible(form.Edit2));
             return;
         }
         QCOMPARE(form.RetryAction, QString("REFORGET"));
-        Click(form.imgReessayerButton);
+        click(form.imgReessayerButton);
         QCOMPARE(form.HelpLabel->text(), ResetHelp);
-        QVERIFY(TForm1::Visible(form.Edit1));
-        QVERIFY(!TForm1::Visible(form.Edit2));
-        QVERIFY(TForm1::Visible(form.imgValiderForgetPasswordButton));
+        QVERIFY(TForm1::visible(form.Edit1));
+        QVERIFY(!TForm1::visible(form.Edit2));
+        QVERIFY(TForm1::visible(form.imgValiderForgetPasswordButton));
         QCOMPARE(form.Edit1->text(), QString(" client@exemple.fr"));
         QCOMPARE(services.log().size(), std::size_t(2));
     }
 
     void tokenRefusalStopsTheReset() {
         FakeServices services;
-        services.account = [](const RecordedRequest&) { return AccountError("403", "Jeton"); };
+        services.account = [](const RecordedRequest&) { return accountError("403", "Jeton"); };
         TForm1 form;
         form.show();
         form.Edit1->setText("client@exemple.fr");
-        Click(form.MDPOubli);
-        Click(form.imgValiderForgetPasswordButton);
-        QVERIFY(WaitForWorkers());
+        click(form.MDPOubli);
+        click(form.imgValiderForgetPasswordButton);
+        QVERIFY(waitForWorkers());
         QCOMPARE(services.log(), (std::vector<std::string>{"GET GetToken"}));
         QCOMPARE(form.MessageLabel->text(), QString("\n\nJeton"));
         QCOMPARE(form.RetryAction, QString("REFORGET"));
@@ -363,8 +363,8 @@ private slots:
         QApplication::setActiveWindow(&form);
         ModalAnswerer answerer({"OK"});
         form.Edit1->setText("   ");
-        Click(form.MDPOubli);
-        Click(form.imgValiderForgetPasswordButton);
+        click(form.MDPOubli);
+        click(form.imgValiderForgetPasswordButton);
         QCOMPARE(answerer.seen.size(), std::size_t(1));
         QCOMPARE(answerer.seen[0].text, QString("Vous devez renseigner votre adresse e-mail !"));
         QCOMPARE(answerer.seen[0].title, QString("ORVANE - Velmora"));
@@ -412,7 +412,7 @@ private slots:
         TForm1 form;
         form.show();
         ModalAnswerer answerer(answers);
-        SubmitLogin(form, "client@exemple.fr", "secret");
+        submitLogin(form, "client@exemple.fr", "secret");
         QCOMPARE(answerer.seen.size(), std::size_t(answers.size()));
         if (asked) {
             QCOMPARE(answerer.seen[0].title, QString("Application Kestal Orvane"));
@@ -432,7 +432,7 @@ private slots:
         // Closed at once, without the fade.
         QCOMPARE(form.isVisible(), !closed);
         QVERIFY(!form.FadeOutTimer->isActive());
-        QVERIFY(WaitForWorkers());
+        QVERIFY(waitForWorkers());
         // The login goes ahead in every case.
         QCOMPARE(services.log().at(1), std::string("POST LoginEC"));
     }
@@ -443,8 +443,8 @@ private slots:
         ModalAnswerer answerer({"OK"});
         TForm1 form;
         form.show();
-        SubmitLogin(form, "client@exemple.fr", "secret");
-        QVERIFY(WaitForWorkers());
+        submitLogin(form, "client@exemple.fr", "secret");
+        QVERIFY(waitForWorkers());
         QVERIFY(answerer.seen.empty());
         QCOMPARE(services.log().front(), std::string("POST LoginEC"));
     }
@@ -509,19 +509,19 @@ private slots:
             form.imgQuitterButton->show();
             form.Edit1->setText("x");
             form.show();
-            Click(form.ChangeUser);
+            click(form.ChangeUser);
             QCOMPARE(form.Label2->text(), QString("Bonjour"));
-            QVERIFY(!TForm1::Visible(form.ChangeUser));
+            QVERIFY(!TForm1::visible(form.ChangeUser));
             QVERIFY(form.UserID.isEmpty());
             QVERIFY(form.Salt.isEmpty());
             QVERIFY(form.Edit1->text().isEmpty());
-            QVERIFY(!TForm1::Visible(form.MessageLabel));
-            QVERIFY(!TForm1::Visible(form.imgQuitterButton));
-            QVERIFY(TForm1::Visible(form.Edit1));
+            QVERIFY(!TForm1::visible(form.MessageLabel));
+            QVERIFY(!TForm1::visible(form.imgQuitterButton));
+            QVERIFY(TForm1::visible(form.Edit1));
             QCOMPARE(services.config().readConfig(), QString("[Config]\nrecette=0\nID=\nName=\n"));
         }
         TForm1 next;
-        QVERIFY(TForm1::Visible(next.Edit1));
+        QVERIFY(TForm1::visible(next.Edit1));
         QVERIFY(!next.StartDelayedTimer->isActive());
         QVERIFY(services.log().empty());
     }

@@ -56,13 +56,13 @@ private slots:
         QFETCH(QString, read);
         TempConfigDir dir;
         TForm1 form; // registers the pictures
-        QCOMPARE(PictureVariant(resource, ratio), read);
+        QCOMPARE(pictureVariant(resource, ratio), read);
     }
 
     void pictureKeepsItsLogicalSize() {
         TempConfigDir dir;
         TForm1 form;
-        const QPixmap button = LoadPicture(":/pictures/btn_valider.png");
+        const QPixmap button = loadPicture(":/pictures/btn_valider.png");
         QCOMPARE(button.devicePixelRatio(), 2.0);
         QCOMPARE(button.size(), QSize(216, 56));
         QCOMPARE(button.deviceIndependentSize(), QSizeF(108, 28));

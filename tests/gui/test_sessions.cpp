@@ -66,7 +66,7 @@ int countOf(const std::vector<std::string>& log, const std::string& entry) {
 class TestSessions : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { QVERIFY(WaitForWorkers()); }
+    void cleanup() { QVERIFY(waitForWorkers()); }
 
     // The customer leaves while their topic list is on its way: when it comes, nothing of
     // it shows on the login screen, nothing of theirs comes back, no icon is fetched.
@@ -80,9 +80,9 @@ private slots:
         form.show();
         form.StartDelayedTimerTimer();
         QVERIFY(latch.waitUntilHeld());
-        Click(form.ChangeUser);
+        click(form.ChangeUser);
         latch.release();
-        QVERIFY(WaitForWorkers());
+        QVERIFY(waitForWorkers());
         QCoreApplication::processEvents();
 
         QCOMPARE(form.Label2->text(), QString("Bonjour"));
@@ -91,9 +91,9 @@ private slots:
         QVERIFY(form.PhoneNumber.isEmpty());
         QVERIFY(form.Competences.isEmpty());
         QCOMPARE(liveRows(form), 0);
-        QVERIFY(!TForm1::Visible(form.CompChooseLabel));
-        QVERIFY(!TForm1::Visible(form.LoaderAnim));
-        QVERIFY(TForm1::Visible(form.Edit1) && TForm1::Visible(form.Edit2));
+        QVERIFY(!TForm1::visible(form.CompChooseLabel));
+        QVERIFY(!TForm1::visible(form.LoaderAnim));
+        QVERIFY(TForm1::visible(form.Edit1) && TForm1::visible(form.Edit2));
         QCOMPARE(rememberedId(services), QString());
         QCOMPARE(countOf(services.log(), "GET /icons/a_33x30.png"), 0);
     }
@@ -108,34 +108,34 @@ private slots:
         services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
         services.userId = std::string(12, ' ') + "5678";
         services.account = [](const RecordedRequest&) {
-            return LoginAccepted("5678", "Mme", "Suivante");
+            return acceptedLogin("5678", "Mme", "Suivante");
         };
         TForm1 form;
         form.show();
         form.StartDelayedTimerTimer();
         QVERIFY(latch.waitUntilHeld());
-        Click(form.ChangeUser);
+        click(form.ChangeUser);
         services.eligibilityAnswer = topics(services, "Nouveau");
-        SubmitLogin(form, "suivante@exemple.fr", "secret");
+        submitLogin(form, "suivante@exemple.fr", "secret");
         QVERIFY(QTest::qWaitFor([&] { return form.Competences.size() == 2; }, 20000));
         latch.release(); // the first customer's list arrives now, too late
-        QVERIFY(WaitForWorkers());
+        QVERIFY(waitForWorkers());
         QCoreApplication::processEvents();
 
         QCOMPARE(form.Label2->text(), QString("Bienvenue Mme. Suivante !"));
         QCOMPARE(form.UserID, QString(12, ' ') + "5678");
         QCOMPARE(form.Competences[0].Title, QString("Nouveau un"));
         QCOMPARE(liveRows(form), 2);
-        QVERIFY(!TForm1::Visible(form.LoaderAnim));
-        Click(form.Competences[1].CaptionLabel);
+        QVERIFY(!TForm1::visible(form.LoaderAnim));
+        click(form.Competences[1].CaptionLabel);
         QVERIFY(form.MessageLabel->text().contains("611111111"));
-        Click(form.imgRappelezMoiButton);
-        QVERIFY(WaitForWorkers());
+        click(form.imgRappelezMoiButton);
+        QVERIFY(waitForWorkers());
         const auto requests = services.callbackRequests();
         const RecordedRequest dring = requests.back();
-        QCOMPARE(Summary(dring), std::string("POST /button DRING"));
-        QCOMPARE(FormField(dring.body, "Id"), std::string(12, ' ') + "5678");
-        QCOMPARE(FormField(dring.body, "Competence"), std::string("NouveauB"));
+        QCOMPARE(summary(dring), std::string("POST /button DRING"));
+        QCOMPARE(formField(dring.body, "Id"), std::string(12, ' ') + "5678");
+        QCOMPARE(formField(dring.body, "Competence"), std::string("NouveauB"));
         QCOMPARE(rememberedId(services), QString("5678"));
     }
 
@@ -148,24 +148,24 @@ private slots:
         TForm1 form;
         form.show();
         form.StartDelayedTimerTimer();
-        QVERIFY(WaitForWorkers());
+        QVERIFY(waitForWorkers());
         QCOMPARE(liveRows(form), 2);
-        Click(form.Competences[0].CaptionLabel); // a topic: the confirmation shows
-        QVERIFY(TForm1::Visible(form.imgRappelezMoiButton));
+        click(form.Competences[0].CaptionLabel); // a topic: the confirmation shows
+        QVERIFY(TForm1::visible(form.imgRappelezMoiButton));
 
         services.eligibilityAnswer = topics(services, "Second");
         form.Button2Click();
-        QVERIFY(WaitForWorkers());
+        QVERIFY(waitForWorkers());
         QCoreApplication::processEvents();
         QCOMPARE(liveRows(form), 2);
         QCOMPARE(form.Competences.size(), 2);
         QCOMPARE(form.Competences[1].Title, QString("Second deux"));
         QVERIFY(form.SelectedCompetence.isEmpty());
         QVERIFY(form.MenuPath == (std::array<std::int32_t, 11>{}));
-        QVERIFY(!TForm1::Visible(form.BackComp));
-        QVERIFY(!TForm1::Visible(form.imgRappelezMoiButton));
+        QVERIFY(!TForm1::visible(form.BackComp));
+        QVERIFY(!TForm1::visible(form.imgRappelezMoiButton));
         QCOMPARE(form.CompChooseLabel->text(), QString("Que concerne votre demande ?"));
-        Click(form.Competences[1].IconImage);
+        click(form.Competences[1].IconImage);
         QCOMPARE(form.SelectedCompetence, QString("SecondB"));
         QCOMPARE(form.CompChooseLabel->text(), QString("Second deux"));
     }
@@ -185,19 +185,19 @@ private slots:
         QVERIFY(latch.waitUntilHeld());
         services.eligibilityAnswer = topics(services, "Rapide");
         form.Button2Click();
-        QCOMPARE(TCallThread::Running(), 2);
+        QCOMPARE(TCallThread::running(), 2);
         QVERIFY(QTest::qWaitFor(
             [&] { return !form.Competences.isEmpty() && form.Competences[0].Title == "Rapide un"; },
             20000));
         latch.release(); // the first worker's list arrives now and replaces the second
-        QVERIFY(WaitForWorkers());
+        QVERIFY(waitForWorkers());
         QCoreApplication::processEvents();
 
         QCOMPARE(form.Competences.size(), 2);
         QCOMPARE(form.Competences[0].Title, QString("Lent un"));
         QCOMPARE(liveRows(form), 2);
-        QVERIFY(TForm1::Visible(form.CompChooseLabel));
-        QVERIFY(!TForm1::Visible(form.LoaderAnim));
+        QVERIFY(TForm1::visible(form.CompChooseLabel));
+        QVERIFY(!TForm1::visible(form.LoaderAnim));
         QCOMPARE(form.UserID, QString(12, ' ') + "1234");
         QCOMPARE(countOf(services.log(), "POST /button ELIGIBILITE"), 2);
     }

@@ -40,12 +40,12 @@ std::string contentsOf(const std::string& path) {
 class TestSettingsFolder : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { QVERIFY(WaitForWorkers()); }
+    void cleanup() { QVERIFY(waitForWorkers()); }
 
     void bytesOfTheFolderNameAreKept() {
         FakeServices services;
         services.account = [](const RecordedRequest&) {
-            return LoginAccepted("1234", "M", "Exemple");
+            return acceptedLogin("1234", "M", "Exemple");
         };
         const std::string icons = services.callbackUrl("/icons/");
         services.eligibilityAnswer = "Statut:OK\r\nEligibiliteKestalDigital:1\r\nNumTel:06\r\n"
@@ -60,9 +60,9 @@ private slots:
         {
             TForm1 form;
             form.show();
-            QCOMPARE(form.ConfigDirPath(), folder);
-            SubmitLogin(form, "client@exemple.fr", "secret");
-            QVERIFY(WaitForWorkers());
+            QCOMPARE(form.configDirPath(), folder);
+            submitLogin(form, "client@exemple.fr", "secret");
+            QVERIFY(waitForWorkers());
             QCOMPARE(form.Competences.size(), 1);
             QVERIFY(!form.Competences[0].IconImage->picture().isNull());
         }

@@ -31,7 +31,7 @@ std::string topicAnswer(const FakeServices& services, const std::string& numTel 
 QStringList shownTitles(const TForm1& form) {
     QStringList titles;
     for (const TCompetenceItem& item : form.Competences)
-        if (TForm1::Visible(item.CaptionLabel))
+        if (TForm1::visible(item.CaptionLabel))
             titles << item.CaptionLabel->text();
     return titles;
 }
@@ -41,23 +41,23 @@ void save(QWidget& form, const char* name) {
         form.grab().save(qEnvironmentVariable("KESTAL_SCREENSHOTS") + "/" + name + ".png");
 }
 
-RecordedRequest lastRequest(const FakeServices& services, const std::string& summary) {
+RecordedRequest lastRequest(const FakeServices& services, const std::string& wanted) {
     const auto requests = services.callbackRequests();
     for (auto it = requests.rbegin(); it != requests.rend(); ++it)
-        if (Summary(*it) == summary)
+        if (summary(*it) == wanted)
             return *it;
     return {};
 }
 
 bool passwordMatches(const RecordedRequest& request) {
-    const std::string salt = FormField(request.body, "Salt");
+    const std::string salt = formField(request.body, "Salt");
     std::string expected =
-        kestal::CalculatedPassword(salt, FormField(request.body, "Id"), TestKeySuffix);
+        kestal::CalculatedPassword(salt, formField(request.body, "Id"), TestKeySuffix);
     for (auto [from, to] : {std::pair{"+", "%2B"}, std::pair{"/", "%2F"}})
         for (std::size_t at = expected.find(from); at != std::string::npos;
              at = expected.find(from, at + 3))
             expected.replace(at, 1, to);
-    return FormField(request.body, "Pwd") == expected && expected.size() >= 24;
+    return formField(request.body, "Pwd") == expected && expected.size() >= 24;
 }
 
 // A remembered customer's start, run at once instead of after the delay.
@@ -66,7 +66,7 @@ std::unique_ptr<TForm1> rememberedStart(FakeServices& services) {
     auto form = std::make_unique<TForm1>();
     form->show();
     form->StartDelayedTimerTimer();
-    if (!WaitForWorkers())
+    if (!waitForWorkers())
         return nullptr;
     return form;
 }
@@ -76,18 +76,18 @@ std::unique_ptr<TForm1> rememberedStart(FakeServices& services) {
 class TestVisit : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { QVERIFY(WaitForWorkers()); }
+    void cleanup() { QVERIFY(waitForWorkers()); }
 
     void wholeVisit() {
         FakeServices services;
         services.account = [](const RecordedRequest&) {
-            return LoginAccepted("1234", "M", "Exemple");
+            return acceptedLogin("1234", "M", "Exemple");
         };
         services.eligibilityAnswer = topicAnswer(services);
         TForm1 form;
         form.show();
-        SubmitLogin(form, "client@exemple.fr", "secret");
-        QVERIFY(WaitForWorkers());
+        submitLogin(form, "client@exemple.fr", "secret");
+        QVERIFY(waitForWorkers());
         QCOMPARE(services.log(),
                  (std::vector<std::string>{
                      "GET /CheckDesktopVersion", "POST LoginEC", "GET /button",
@@ -95,8 +95,8 @@ private slots:
                      "GET /icons/livraison_33x30.png", "GET /icons/retour_33x30.png",
                      "GET /icons/facture_33x30.png"}));
         const RecordedRequest eligibility = lastRequest(services, "POST /button ELIGIBILITE");
-        QCOMPARE(eligibility.body, "Id=" + Id + "&Salt=" + FormField(eligibility.body, "Salt") +
-                                       "&Pwd=" + FormField(eligibility.body, "Pwd") +
+        QCOMPARE(eligibility.body, "Id=" + Id + "&Salt=" + formField(eligibility.body, "Salt") +
+                                       "&Pwd=" + formField(eligibility.body, "Pwd") +
                                        "&KestalDigital=1&Methode=ELIGIBILITE");
         QVERIFY(passwordMatches(eligibility));
         QCOMPARE(lastRequest(services, "GET /icons/commande_33x30.png").target,
@@ -105,9 +105,9 @@ private slots:
         for (const char* name :
              {"commande_33x30.png", "livraison_33x30.png", "retour_33x30.png", "facture_33x30.png"})
             QVERIFY(
-                QFile::exists(form.ConfigDir + QString::fromStdString(kestal::IconFileName(name))));
+                QFile::exists(form.ConfigDir + QString::fromStdString(kestal::iconFileName(name))));
         QCOMPARE(
-            QString::fromStdString(kestal::IconFileName("commande_33x30.png")),
+            QString::fromStdString(kestal::iconFileName("commande_33x30.png")),
             QString(
                 QCryptographicHash::hash("commande_33x30.png", QCryptographicHash::Md5).toHex()) +
                 ".png");
@@ -118,30 +118,30 @@ private slots:
         QVERIFY(form.Competences[2].Code.isEmpty());
 
         // Top level: the two entries without a parent, in rows 0 and 1.
-        QVERIFY(TForm1::Visible(form.CompChooseLabel));
+        QVERIFY(TForm1::visible(form.CompChooseLabel));
         QCOMPARE(form.CompChooseLabel->text(), QString("Que concerne votre demande ?"));
         QCOMPARE(shownTitles(form), (QStringList{"Ma commande", "Ma facture"}));
         QCOMPARE(form.Competences[4].IconImage->geometry(), QRect(105, 150, 33, 30));
         QCOMPARE(form.Competences[4].BackShape->geometry(), QRect(60, 150, 330, 30));
         QCOMPARE(form.Competences[4].CaptionLabel->pos(), QPoint(140, 158));
-        QVERIFY(!TForm1::Visible(form.BackComp));
+        QVERIFY(!TForm1::visible(form.BackComp));
         save(form, "menu");
 
         // Into the group, then its sub-group.
-        Click(form.Competences[0].CaptionLabel);
+        click(form.Competences[0].CaptionLabel);
         QCOMPARE(shownTitles(form), (QStringList{"Suivre ma commande", "Retours"}));
         QCOMPARE(form.CompChooseLabel->text(), QString("Ma commande"));
         QCOMPARE(form.BackComp->Tag, -1);
         QCOMPARE(form.BackComp->toolTip(), QString("Revenir à l'accueil"));
         save(form, "group");
-        Click(form.Competences[2].IconImage);
+        click(form.Competences[2].IconImage);
         QCOMPARE(shownTitles(form), (QStringList{"Retourner un produit"}));
         QCOMPARE(form.Competences[3].CaptionLabel->pos(), QPoint(140, 128));
         QCOMPARE(form.BackComp->toolTip(), QString("Revenir au menu \"Ma commande\""));
         QCOMPARE(form.BackComp->Tag, 0);
 
         // A level-2 topic: the confirmation.
-        Click(form.Competences[3].CaptionLabel);
+        click(form.Competences[3].CaptionLabel);
         QVERIFY(shownTitles(form).isEmpty());
         QCOMPARE(form.SelectedCompetence, QString("RET1"));
         QCOMPARE(form.BackComp->toolTip(), QString("Revenir au menu \"Retours\""));
@@ -149,34 +149,34 @@ private slots:
         QCOMPARE(form.CompChooseLabel->fontColor(), QColor(255, 0, 0));
         QVERIFY(form.CompChooseLabel->font().bold());
         QCOMPARE(form.MessageLabel->text(), Confirmation.arg("612345678"));
-        QVERIFY(TForm1::Visible(form.imgRappelezMoiButton));
-        QVERIFY(TForm1::Visible(form.imgNonMerciButton));
+        QVERIFY(TForm1::visible(form.imgRappelezMoiButton));
+        QVERIFY(TForm1::visible(form.imgNonMerciButton));
         save(form, "topic");
 
         // Back to the sub-group, as if it had been clicked.
-        Click(form.BackComp);
+        click(form.BackComp);
         QCOMPARE(shownTitles(form), (QStringList{"Retourner un produit"}));
         QVERIFY(form.SelectedCompetence.isEmpty());
-        QVERIFY(!TForm1::Visible(form.MessageLabel));
+        QVERIFY(!TForm1::visible(form.MessageLabel));
         QCOMPARE(form.CompChooseLabel->fontColor(), QColor(128, 128, 128));
         QVERIFY(!form.CompChooseLabel->font().bold());
-        Click(form.Competences[3].IconImage);
+        click(form.Competences[3].IconImage);
 
         // "Rappelez-moi !" with a new salt.
-        Click(form.imgRappelezMoiButton);
-        QVERIFY(!TForm1::Visible(form.imgRappelezMoiButton));
-        QVERIFY(!TForm1::Visible(form.BackComp));
-        QVERIFY(WaitForWorkers());
+        click(form.imgRappelezMoiButton);
+        QVERIFY(!TForm1::visible(form.imgRappelezMoiButton));
+        QVERIFY(!TForm1::visible(form.BackComp));
+        QVERIFY(waitForWorkers());
         const auto all = services.callbackRequests();
         const RecordedRequest dring = all.back();
-        QCOMPARE(Summary(all.at(all.size() - 2)), std::string("GET /button"));
-        QCOMPARE(FormField(dring.body, "Methode"), std::string("DRING"));
+        QCOMPARE(summary(all.at(all.size() - 2)), std::string("GET /button"));
+        QCOMPARE(formField(dring.body, "Methode"), std::string("DRING"));
         QVERIFY(dring.body.ends_with("&KestalDigital=1&Methode=DRING&Competence=RET1"));
         QVERIFY(passwordMatches(dring));
-        QVERIFY(FormField(dring.body, "Salt") != FormField(eligibility.body, "Salt"));
+        QVERIFY(formField(dring.body, "Salt") != formField(eligibility.body, "Salt"));
         QCOMPARE(form.MessageLabel->text(), QString("\n\nDemande enregistrée"));
-        QVERIFY(TForm1::Visible(form.imgQuitterButton));
-        QVERIFY(!TForm1::Visible(form.imgReessayerButton));
+        QVERIFY(TForm1::visible(form.imgQuitterButton));
+        QVERIFY(!TForm1::visible(form.imgReessayerButton));
         QCOMPARE(form.CompChooseLabel->text(), QString("Retourner un produit"));
         save(form, "sent");
     }
@@ -231,13 +231,13 @@ private slots:
         const auto started = rememberedStart(services);
         QVERIFY(started);
         TForm1& form = *started;
-        QCOMPARE(TForm1::Visible(form.MessageLabel), !message.isEmpty());
+        QCOMPARE(TForm1::visible(form.MessageLabel), !message.isEmpty());
         if (!message.isEmpty())
             QCOMPARE(form.MessageLabel->text(), message);
-        QCOMPARE(TForm1::Visible(form.imgReessayerButton), !retry.isEmpty());
+        QCOMPARE(TForm1::visible(form.imgReessayerButton), !retry.isEmpty());
         QCOMPARE(form.RetryAction, retry);
-        QVERIFY(!TForm1::Visible(form.LoaderAnim));
-        QVERIFY(!TForm1::Visible(form.CompChooseLabel));
+        QVERIFY(!TForm1::visible(form.LoaderAnim));
+        QVERIFY(!TForm1::visible(form.CompChooseLabel));
     }
 
     void missingPhoneNumberShowsMinusOne() {
@@ -246,7 +246,7 @@ private slots:
         const auto started = rememberedStart(services);
         QVERIFY(started);
         TForm1& form = *started;
-        Click(form.Competences[4].CaptionLabel);
+        click(form.Competences[4].CaptionLabel);
         QCOMPARE(form.MessageLabel->text(), Confirmation.arg("-1"));
     }
 
@@ -263,7 +263,7 @@ private slots:
         std::atomic<int> issued{0};
         services.nextSalt = [&] {
             const int n = issued++;
-            return n < shortOnes ? ShortSaltFor(Id, n * 1000) : FullSaltFor(Id);
+            return n < shortOnes ? shortSaltFor(Id, n * 1000) : fullSaltFor(Id);
         };
         services.eligibilityAnswer = topicAnswer(services);
         services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
@@ -271,17 +271,17 @@ private slots:
         form.show();
         const QString version = form.VersionLabel->text();
         form.StartDelayedTimerTimer();
-        QVERIFY(WaitForWorkers());
+        QVERIFY(waitForWorkers());
         const int salts = succeeds ? shortOnes + 1 : 10;
         QCOMPARE(issued.load(), salts);
         QCOMPARE(form.VersionLabel->text(), version + QString(salts - 1, '.'));
         if (succeeds) {
             QVERIFY(passwordMatches(lastRequest(services, "POST /button ELIGIBILITE")));
-            QVERIFY(TForm1::Visible(form.CompChooseLabel));
+            QVERIFY(TForm1::visible(form.CompChooseLabel));
         } else {
             QCOMPARE(form.MessageLabel->text(), Unreadable);
             QCOMPARE(form.RetryAction, QString("GetElig"));
-            QVERIFY(TForm1::Visible(form.imgReessayerButton));
+            QVERIFY(TForm1::visible(form.imgReessayerButton));
             QCOMPARE(services.log().back(), std::string("GET /button"));
         }
     }
@@ -306,7 +306,7 @@ private slots:
             TForm1 form;
             form.show();
             form.StartDelayedTimerTimer();
-            QVERIFY(WaitForWorkers());
+            QVERIFY(waitForWorkers());
             QCOMPARE(shownTitles(form), (QStringList{"Ma commande", "Ma facture"}));
             QVERIFY(form.Competences[0].IconImage->picture().isNull());
             QCOMPARE(QDir(form.ConfigDir).entryList(QStringList{"*.png"}), QStringList());
@@ -317,7 +317,7 @@ private slots:
         for (int visit = 0; visit < 2; ++visit) {
             TForm1 form;
             form.StartDelayedTimerTimer();
-            QVERIFY(WaitForWorkers());
+            QVERIFY(waitForWorkers());
             QVERIFY(form.Competences[0].IconImage->picture().isNull());
         }
         const auto log = services.log();
@@ -332,12 +332,12 @@ private slots:
         TForm1 form;
         // Where the cache file should go stands a folder: the write fails.
         QVERIFY(QDir().mkpath(form.ConfigDir +
-                              QString::fromStdString(kestal::IconFileName("retour_33x30.png")) +
+                              QString::fromStdString(kestal::iconFileName("retour_33x30.png")) +
                               "/x"));
         form.StartDelayedTimerTimer();
-        QVERIFY(WaitForWorkers());
+        QVERIFY(waitForWorkers());
         QCOMPARE(form.Competences.size(), 5);
-        QVERIFY(TForm1::Visible(form.CompChooseLabel));
+        QVERIFY(TForm1::visible(form.CompChooseLabel));
     }
 
     void declineShowsTheFarewell() {
@@ -346,17 +346,17 @@ private slots:
         const auto started = rememberedStart(services);
         QVERIFY(started);
         TForm1& form = *started;
-        Click(form.Competences[4].CaptionLabel);
+        click(form.Competences[4].CaptionLabel);
         const std::size_t before = services.log().size();
-        Click(form.imgNonMerciButton);
+        click(form.imgNonMerciButton);
         QCOMPARE(form.MessageLabel->text(),
                  QString("N'hésitez pas à nous recontacter en cas de besoin.\n\nAu revoir !"));
-        QVERIFY(TForm1::Visible(form.MessageLabel));
-        QVERIFY(TForm1::Visible(form.imgQuitterButton));
-        QVERIFY(!TForm1::Visible(form.BackComp));
-        QVERIFY(!TForm1::Visible(form.CompChooseLabel));
-        QVERIFY(!TForm1::Visible(form.imgRappelezMoiButton));
-        QVERIFY(!TForm1::Visible(form.imgNonMerciButton));
+        QVERIFY(TForm1::visible(form.MessageLabel));
+        QVERIFY(TForm1::visible(form.imgQuitterButton));
+        QVERIFY(!TForm1::visible(form.BackComp));
+        QVERIFY(!TForm1::visible(form.CompChooseLabel));
+        QVERIFY(!TForm1::visible(form.imgRappelezMoiButton));
+        QVERIFY(!TForm1::visible(form.imgNonMerciButton));
         QCOMPARE(services.log().size(), before);
         save(form, "farewell");
     }
@@ -368,32 +368,32 @@ private slots:
         const auto started = rememberedStart(services);
         QVERIFY(started);
         TForm1& form = *started;
-        Click(form.Competences[4].CaptionLabel);
-        Click(form.imgRappelezMoiButton);
-        QVERIFY(WaitForWorkers());
+        click(form.Competences[4].CaptionLabel);
+        click(form.imgRappelezMoiButton);
+        QVERIFY(waitForWorkers());
         QCOMPARE(form.MessageLabel->text(), QString("\n\nService fermé"));
         QCOMPARE(form.RetryAction, QString("SendDring"));
-        QVERIFY(TForm1::Visible(form.imgReessayerButton));
+        QVERIFY(TForm1::visible(form.imgReessayerButton));
         QCOMPARE(form.CompChooseLabel->text(), QString("Ma facture"));
         const std::size_t beforeRetry = services.log().size();
-        Click(form.imgReessayerButton);
-        QVERIFY(!TForm1::Visible(form.imgReessayerButton));
-        QVERIFY(WaitForWorkers());
+        click(form.imgReessayerButton);
+        QVERIFY(!TForm1::visible(form.imgReessayerButton));
+        QVERIFY(waitForWorkers());
         const auto log = services.log();
         QCOMPARE(std::vector<std::string>(log.begin() + long(beforeRetry), log.end()),
                  (std::vector<std::string>{"GET /button", "POST /button DRING"}));
         QVERIFY(services.callbackRequests().back().body.ends_with("Competence=FACT"));
 
         // Log-out hides every entry of the menu.
-        Click(form.ChangeUser);
+        click(form.ChangeUser);
         for (const TCompetenceItem& item : form.Competences) {
-            QVERIFY(!TForm1::Visible(item.IconImage));
-            QVERIFY(!TForm1::Visible(item.CaptionLabel));
-            QVERIFY(!TForm1::Visible(item.BackShape));
+            QVERIFY(!TForm1::visible(item.IconImage));
+            QVERIFY(!TForm1::visible(item.CaptionLabel));
+            QVERIFY(!TForm1::visible(item.BackShape));
         }
-        QVERIFY(!TForm1::Visible(form.CompChooseLabel));
-        QVERIFY(!TForm1::Visible(form.imgReessayerButton));
-        QVERIFY(TForm1::Visible(form.Edit1));
+        QVERIFY(!TForm1::visible(form.CompChooseLabel));
+        QVERIFY(!TForm1::visible(form.imgReessayerButton));
+        QVERIFY(TForm1::visible(form.Edit1));
     }
 
     void returningCustomer() {
@@ -405,14 +405,14 @@ private slots:
         QCOMPARE(form.StartDelayedTimer->interval(), 1500);
         QTest::qWait(1000);
         QVERIFY(services.log().empty());
-        QTRY_VERIFY_WITH_TIMEOUT(TForm1::Visible(form.CompChooseLabel), 10000);
-        QVERIFY(WaitForWorkers());
+        QTRY_VERIFY_WITH_TIMEOUT(TForm1::visible(form.CompChooseLabel), 10000);
+        QVERIFY(waitForWorkers());
         QVERIFY(!form.StartDelayedTimer->isActive());
         const auto log = services.log();
         QCOMPARE(std::vector<std::string>(log.begin(), log.begin() + 3),
                  (std::vector<std::string>{"GET /CheckDesktopVersion", "GET /button",
                                            "POST /button ELIGIBILITE"}));
-        QCOMPARE(FormField(services.callbackRequests().at(2).body, "Id"), Id);
+        QCOMPARE(formField(services.callbackRequests().at(2).body, "Id"), Id);
     }
 };
 

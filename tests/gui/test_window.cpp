@@ -88,13 +88,13 @@ private slots:
         auto form = newForm();
         QCOMPARE(form->Label2->text(), greeting);
         QCOMPARE(form->UserID, userId);
-        QCOMPARE(TForm1::Visible(form->ChangeUser), returning);
+        QCOMPARE(TForm1::visible(form->ChangeUser), returning);
         QCOMPARE(form->StartDelayedTimer->isActive(), returning);
         for (QWidget* c : {static_cast<QWidget*>(form->Edit1), static_cast<QWidget*>(form->Edit2),
                            static_cast<QWidget*>(form->HelpLabel),
                            static_cast<QWidget*>(form->imgValiderLoginButton),
                            static_cast<QWidget*>(form->MDPOubli)})
-            QCOMPARE(TForm1::Visible(c), !returning);
+            QCOMPARE(TForm1::visible(c), !returning);
         QCOMPARE(form->ConfigDir, dir.configDir());
         QVERIFY(QFileInfo(dir.configDir()).isDir());
     }
@@ -131,7 +131,7 @@ private slots:
         const QByteArray old = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", base.filePath("blocker").toUtf8());
         auto form = newForm();
-        QVERIFY(TForm1::Visible(form->Edit1));
+        QVERIFY(TForm1::visible(form->Edit1));
         QVERIFY(!form->StartDelayedTimer->isActive());
         qputenv("XDG_CONFIG_HOME", old);
     }
@@ -279,14 +279,14 @@ private slots:
               static_cast<QWidget*>(form->Edit1), static_cast<QWidget*>(form->Label4),
               static_cast<QWidget*>(form->Edit2), static_cast<QWidget*>(form->MDPOubli),
               static_cast<QWidget*>(form->imgValiderLoginButton)})
-            QCOMPARE(TForm1::Visible(c), visible);
+            QCOMPARE(TForm1::visible(c), visible);
         // On macOS the frames keep whatever state they had.
         const bool frames = os == "MacOSX" ? !visible : visible;
-        QCOMPARE(TForm1::Visible(form->Shape1), frames);
-        QCOMPARE(TForm1::Visible(form->Shape2), frames);
-        QVERIFY(!TForm1::Visible(form->MessageLabel));
-        QVERIFY(!TForm1::Visible(form->imgValiderForgetPasswordButton));
-        QVERIFY(!TForm1::Visible(form->imgReturnLoginButton));
+        QCOMPARE(TForm1::visible(form->Shape1), frames);
+        QCOMPARE(TForm1::visible(form->Shape2), frames);
+        QVERIFY(!TForm1::visible(form->MessageLabel));
+        QVERIFY(!TForm1::visible(form->imgValiderForgetPasswordButton));
+        QVERIFY(!TForm1::visible(form->imgReturnLoginButton));
         QCOMPARE(form->HelpLabel->text(),
                  QString("Veuillez vous connecter avec les identifiants de votre espace client "
                          "Orvaneweb"));
@@ -364,11 +364,11 @@ private slots:
         QCOMPARE(form->LblVersion->text(), QString("v. 1.1.0.9"));
         QCOMPARE(form->AppVersion, QString("1.1"));
         QCOMPARE(form->VersionLabel->text(), QString("Version 1.1 (20141006-013908)"));
-        QVERIFY(!TForm1::Visible(form->VersionLabel));
+        QVERIFY(!TForm1::visible(form->VersionLabel));
         QTest::mouseDClick(form->BGImage, Qt::LeftButton, {}, QPoint(200, 290));
-        QVERIFY(TForm1::Visible(form->VersionLabel));
+        QVERIFY(TForm1::visible(form->VersionLabel));
         QTest::mouseDClick(form->BGImage, Qt::LeftButton, {}, QPoint(200, 290));
-        QVERIFY(!TForm1::Visible(form->VersionLabel));
+        QVERIFY(!TForm1::visible(form->VersionLabel));
     }
 
     void doubleClickCountsAsOneClick_data() {
@@ -424,13 +424,13 @@ private slots:
         QWidget* group = form->Competences[0].CaptionLabel;
         QWidget* firstOfGroup = form->Competences[1].CaptionLabel;
         QTest::mouseClick(group, Qt::LeftButton, {}, QPoint(3, 3));
-        QVERIFY(TForm1::Visible(firstOfGroup));
+        QVERIFY(TForm1::visible(firstOfGroup));
         QCOMPARE(firstOfGroup->pos(), group->pos());
         QTest::mouseDClick(firstOfGroup, Qt::LeftButton, {}, QPoint(3, 3));
         QTest::mouseRelease(firstOfGroup, Qt::LeftButton, {}, QPoint(3, 3));
         QCOMPARE(form->MenuTitle, QString("Ma commande"));
         QVERIFY(form->SelectedCompetence.isEmpty());
-        QVERIFY(!TForm1::Visible(form->imgRappelezMoiButton));
+        QVERIFY(!TForm1::visible(form->imgRappelezMoiButton));
     }
 
     void passwordShowsOneStarPerCharacter() {
@@ -472,8 +472,8 @@ private slots:
         form->show();
         buildMenu(*form);
         form->ShowLogin(true);
-        QVERIFY(TForm1::Visible(form->Competences[1].BackShape) ||
-                TForm1::Visible(form->Competences[0].BackShape));
+        QVERIFY(TForm1::visible(form->Competences[1].BackShape) ||
+                TForm1::visible(form->Competences[0].BackShape));
         QCOMPARE(form->childAt(300, 160), form->Edit1);
         QCOMPARE(form->childAt(300, 192), form->Edit2);
         QCOMPARE(form->childAt(200, 160), form->Edit1);
@@ -501,7 +501,7 @@ private slots:
     void pointerPolling() {
         QFETCH(QString, platform);
         QFETCH(bool, polled);
-        QCOMPARE(PointerCanBePolled(platform), polled);
+        QCOMPARE(pointerCanBePolled(platform), polled);
     }
 
     // A broken picture or geometry shows in a handful of pixels of the rendered window.

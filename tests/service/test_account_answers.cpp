@@ -12,7 +12,7 @@ namespace {
 QByteArray readMember(const QByteArray& json, const char* member, const char* field) {
     try {
         return QByteArray::fromStdString(
-            AccountAnswer::Parse(json.toStdString()).Text(member, field));
+            AccountAnswer::parse(json.toStdString()).text(member, field));
     } catch (const UnreadableAnswer&) {
         return "unreadable";
     }
@@ -51,7 +51,7 @@ void TestAccountAnswers::kinds_data() {
 void TestAccountAnswers::kinds() {
     QFETCH(QByteArray, text);
     QFETCH(bool, value);
-    const auto kind = AccountAnswer::Parse(text.toStdString()).kind();
+    const auto kind = AccountAnswer::parse(text.toStdString()).kind();
     QCOMPARE(kind == AccountAnswer::Kind::Value, value);
 }
 
@@ -66,7 +66,7 @@ void TestAccountAnswers::notJson_data() {
 
 void TestAccountAnswers::notJson() {
     QFETCH(QByteArray, text);
-    QVERIFY_THROWS_EXCEPTION(UnreadableAnswer, AccountAnswer::Parse(text.toStdString()));
+    QVERIFY_THROWS_EXCEPTION(UnreadableAnswer, AccountAnswer::parse(text.toStdString()));
 }
 
 void TestAccountAnswers::members_data() {
@@ -129,7 +129,7 @@ void TestAccountAnswers::hasMember_data() {
 void TestAccountAnswers::hasMember() {
     QFETCH(QByteArray, json);
     QFETCH(bool, has);
-    QCOMPARE(AccountAnswer::Parse(json.toStdString()).Has("error"), has);
+    QCOMPARE(AccountAnswer::parse(json.toStdString()).has("error"), has);
 }
 
 QTEST_GUILESS_MAIN(TestAccountAnswers)

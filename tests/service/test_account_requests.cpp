@@ -35,25 +35,25 @@ void TestAccountRequests::requestTexts_data() {
     QTest::addColumn<QByteArray>("actual");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("token, version as a number")
-        << bytes(TokenRequestText())
+        << bytes(tokenRequestText())
         << QByteArray("{ 'header': { 'operation': 'GetToken', 'version': 1, 'userAgent': "
                       "'KestalDesktop', 'ipAddress':'127.0.0.1'}}");
     QTest::newRow("password reset, e-mail not trimmed")
-        << bytes(ForgetPasswordRequestText("T0k-3n", " jean@exemple.fr "))
+        << bytes(forgetPasswordRequestText("T0k-3n", " jean@exemple.fr "))
         << QByteArray("{ 'header': { 'operation': 'ForgetPassword', 'version': '1', 'userAgent': "
                       "'KestalDesktop', 'ipAddress':'127.0.0.1', 'token':'T0k-3n'}, 'email':' "
                       "jean@exemple.fr '}");
     QTest::newRow("password reset, empty token")
-        << bytes(ForgetPasswordRequestText("", "a@b.fr"))
+        << bytes(forgetPasswordRequestText("", "a@b.fr"))
         << QByteArray("{ 'header': { 'operation': 'ForgetPassword', 'version': '1', 'userAgent': "
                       "'KestalDesktop', 'ipAddress':'127.0.0.1', 'token':''}, 'email':'a@b.fr'}");
     QTest::newRow("password reset, token escaped like a typed value")
-        << bytes(ForgetPasswordRequestText("T'}, 'email':'x@y.fr", "a@b.fr"))
+        << bytes(forgetPasswordRequestText("T'}, 'email':'x@y.fr", "a@b.fr"))
         << QByteArray("{ 'header': { 'operation': 'ForgetPassword', 'version': '1', 'userAgent': "
                       "'KestalDesktop', 'ipAddress':'127.0.0.1', 'token':'T\\u0027}, "
                       "\\u0027email\\u0027:\\u0027x@y.fr'}, 'email':'a@b.fr'}");
     QTest::newRow("login, typed values escaped")
-        << bytes(LoginRequestText("o'neil@exemple.fr ", "p\\w'&+%"))
+        << bytes(loginRequestText("o'neil@exemple.fr ", "p\\w'&+%"))
         << QByteArray("{ 'header': { 'operation': 'LoginEC', 'version': '1', 'userAgent': "
                       "'KestalDesktop', 'ipAddress':'127.0.0.1'}, 'email':'o\\u0027neil@exemple.fr "
                       "', 'password':'p\\\\w\\u0027&+%'}");
@@ -66,7 +66,7 @@ void TestAccountRequests::requestTexts() {
 }
 
 void TestAccountRequests::tokenQuery() {
-    QCOMPARE(bytes(MapsField(TokenRequestText())),
+    QCOMPARE(bytes(kestal::mapsField(tokenRequestText())),
              QByteArray("maps={%20%27header%27:%20{%20%27operation%27:%20%27GetToken%27%2C%20%27"
                         "version%27:%201%2C%20%27userAgent%27:%20%27KestalDesktop%27%2C%20%27"
                         "ipAddress%27:%27127.0.0.1%27}}"));
@@ -91,7 +91,7 @@ void TestAccountRequests::escaping_data() {
 void TestAccountRequests::escaping() {
     QFETCH(QByteArray, typed);
     QFETCH(QByteArray, expected);
-    QCOMPARE(bytes(EscapeRequestValue(typed.toStdString())), expected);
+    QCOMPARE(bytes(escapeRequestValue(typed.toStdString())), expected);
 }
 
 void TestAccountRequests::mapsField_data() {
@@ -107,7 +107,7 @@ void TestAccountRequests::mapsField_data() {
 void TestAccountRequests::mapsField() {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, expected);
-    QCOMPARE(bytes(MapsField(text.toStdString())), expected);
+    QCOMPARE(bytes(kestal::mapsField(text.toStdString())), expected);
 }
 
 QTEST_GUILESS_MAIN(TestAccountRequests)

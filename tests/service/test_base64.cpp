@@ -25,7 +25,7 @@ private slots:
     void matchesQt() {
         QFETCH(QByteArray, bytes);
         const std::string encoded =
-            Base64(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+            base64(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         QCOMPARE(QByteArray::fromStdString(encoded), bytes.toBase64());
     }
 };

@@ -22,18 +22,18 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::string kAccountPath = AccountPath;
-const std::string kEmail = "jean.dupont@exemple.fr";
+const std::string Email = "jean.dupont@exemple.fr";
 // Whatever form the password takes on its way (escaped, encoded), this part of it shows.
-const std::string kPasswordCore = "M0t-de-passe";
-const std::string kPassword = kPasswordCore + "'secret";
-const std::string kUserId = "            1234";
-const QByteArray kPng = QByteArray::fromStdString(PngPicture(33, 30));
+const std::string PasswordCore = "M0t-de-passe";
+const std::string Password = PasswordCore + "'secret";
+const std::string UserId = "            1234";
+const QByteArray Png = QByteArray::fromStdString(pngPicture(33, 30));
 
-const char* const kConnectionText =
+const char* const ConnectionText =
     "\nUn problème est survenu.\n\nÊtes-vous bien connecté à Internet ?";
-const char* const kTimeoutText = "\n\nUn problème est survenu. (Délai de réponse dépassé)";
-const char* const kUnreadableText = "\n\nUn problème est survenu. Merci de réessayer plus tard.";
-const char* const kNoValueText =
+const char* const TimeoutText = "\n\nUn problème est survenu. (Délai de réponse dépassé)";
+const char* const UnreadableText = "\n\nUn problème est survenu. Merci de réessayer plus tard.";
+const char* const NoValueText =
     "\nUn problème est survenu.\n\nÊtes-vous bien connecté(e) à Internet ?";
 
 QByteArray bytes(const std::string& s) {
@@ -57,10 +57,10 @@ public:
     // Runs on the main thread during the hand-over that shows this action text.
     std::function<void(RecordingHost&)> onActionText;
 
-    QObject* HostObject() override { return this; }
-    std::uint64_t CurrentSession() const override { return session; }
-    void HideLoaderOf(std::uint64_t ended) override {
-        record("HideLoaderOf", std::to_string(ended));
+    QObject* hostObject() override { return this; }
+    std::uint64_t currentSession() const override { return session; }
+    void hideLoaderOf(std::uint64_t ended) override {
+        record("hideLoaderOf", std::to_string(ended));
     }
     void ShowLoader() override { record("ShowLoader"); }
     void HideLoader() override { record("HideLoader"); }
@@ -80,14 +80,14 @@ public:
         record("BuildCompetenceMenu", std::to_string(entries.size()));
         topics = entries;
     }
-    void AcceptLogin(const LoginIdentity& identity) override {
-        record("AcceptLogin", identity.id + "|" + identity.civilite + "|" + identity.nom);
+    void acceptLogin(const LoginIdentity& identity) override {
+        record("acceptLogin", identity.id + "|" + identity.civilite + "|" + identity.nom);
     }
-    void MarkEmailRejected() override { record("MarkEmailRejected"); }
-    void SetMessageBlack() override { record("SetMessageBlack"); }
-    void ShowReturnLoginButton() override { record("ShowReturnLoginButton"); }
-    void AppendVersionDot() override { record("AppendVersionDot"); }
-    void MirrorState(const StateChange& change) override {
+    void markEmailRejected() override { record("markEmailRejected"); }
+    void setMessageBlack() override { record("setMessageBlack"); }
+    void showReturnLoginButton() override { record("showReturnLoginButton"); }
+    void appendVersionDot() override { record("appendVersionDot"); }
+    void mirrorState(const StateChange& change) override {
         checkThread();
         changes.push_back(change);
         CallState state = lastState();
@@ -131,18 +131,18 @@ private:
 class WorkerServices : public FakeServices {
 public:
     WorkerServices() {
-        set("token", {JsonReply("{\"token\":{\"value\":\"T0K\"}}")});
-        set("reset", {JsonReply("{\"result\":{\"status\":\"200\",\"message\":\"x\"}}")});
-        set("login", {LoginAccepted("1234", "M", "Exemple")});
-        set("salt", {Reply(200, "Salt:" + FullSalt() + "\r\n")});
+        set("token", {jsonReply("{\"token\":{\"value\":\"T0K\"}}")});
+        set("reset", {jsonReply("{\"result\":{\"status\":\"200\",\"message\":\"x\"}}")});
+        set("login", {acceptedLogin("1234", "M", "Exemple")});
+        set("salt", {Reply(200, "Salt:" + fullSalt() + "\r\n")});
         set("elig", {Reply(200, "Statut:OK\nEligibiliteKestalDigital:1\nNumTel:+33123456789\n")});
         set("dring", {Reply(200, "Statut:OK\nMessage:Un conseiller vous rappelle.\n")});
-        set("icon", {Reply(200, kPng.toStdString(), "image/png")});
+        set("icon", {Reply(200, Png.toStdString(), "image/png")});
     }
     // A salt that gives a full request password for the identifiers of these tests (also
     // the empty one of a login that brought none).
-    static std::string FullSalt() { return FullSaltFor({kUserId, ""}); }
-    static std::string ShortSalt() { return ShortSaltFor(kUserId); }
+    static std::string fullSalt() { return fullSaltFor({UserId, ""}); }
+    static std::string shortSalt() { return shortSaltFor(UserId); }
 };
 
 // A port that refuses connections: a fake server's port after it stopped.
@@ -165,18 +165,18 @@ clockWithElapsed(std::chrono::milliseconds elapsed) {
 // What the window would hand a worker, pointing at `services` (or at a closed port).
 CallContext contextFor(const WorkerServices* services, const QTemporaryDir& iconDir) {
     CallContext context;
-    context.Edit1Text = kEmail;
-    context.Edit2Text = SecretText(kPassword);
-    context.UserID = kUserId;
-    context.SelectedCompetence = "FACT";
+    context.email = Email;
+    context.password = SecretText(Password);
+    context.userId = UserId;
+    context.selectedCompetence = "FACT";
     const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort());
     context.endpoints.AccountServiceURL = services ? services->accountUrl() : closed + kAccountPath;
     context.endpoints.CallbackServiceURL =
         services ? services->callbackUrl("/button") : closed + "/button";
     if (services)
         context.transport.caFile = services->caFile();
-    context.ConfigDir = iconDir.path().toStdString() + "/";
-    context.KeySuffix = TestKeySuffix;
+    context.configDir = iconDir.path().toStdString() + "/";
+    context.keySuffix = TestKeySuffix;
     return context;
 }
 
@@ -190,7 +190,7 @@ bool runWorker(const std::string& operation, CallContext context, RecordingHost&
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     worker->Start();
     loop.exec();
-    return TCallThread::Running() == 0;
+    return TCallThread::running() == 0;
 }
 
 QString text(const char* utf8) {
@@ -238,7 +238,7 @@ private:
 };
 
 void TestCallThread::init() {
-    QCOMPARE(TCallThread::Running(), 0);
+    QCOMPARE(TCallThread::running(), 0);
     iconDir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(iconDir_->isValid());
 }
@@ -321,26 +321,27 @@ void TestCallThread::requestsOnTheWire() {
     const auto sent = services.requests();
     QCOMPARE(sent.size(), std::size_t(7));
 
-    const std::string salt = WorkerServices::FullSalt();
-    const std::string password = FormPassword(CalculatedPassword(salt, kUserId, std::string(TestKeySuffix)));
+    const std::string salt = WorkerServices::fullSalt();
+    const std::string password =
+        formPassword(CalculatedPassword(salt, UserId, std::string(TestKeySuffix)));
     QCOMPARE(bytes(sent[0].target),
              bytes(kAccountPath +
                    "?maps={%20%27header%27:%20{%20%27operation%27:%20%27GetToken%27%2C%20%27"
                    "version%27:%201%2C%20%27userAgent%27:%20%27KestalDesktop%27%2C%20%27"
                    "ipAddress%27:%27127.0.0.1%27}}"));
-    QCOMPARE(bytes(sent[1].body), bytes(MapsField(ForgetPasswordRequestText("T0K", kEmail))));
-    QCOMPARE(bytes(sent[2].body), bytes(MapsField(LoginRequestText(kEmail, kPassword))));
+    QCOMPARE(bytes(sent[1].body), bytes(mapsField(forgetPasswordRequestText("T0K", Email))));
+    QCOMPARE(bytes(sent[2].body), bytes(mapsField(loginRequestText(Email, Password))));
     QCOMPARE(bytes(sent[3].target), QByteArray("/button?"));
-    QCOMPARE(bytes(sent[4].body), bytes(EligibilityBody(kUserId, salt, password)));
-    QCOMPARE(bytes(sent[6].body), bytes(DringBody(kUserId, salt, password, "FACT")));
+    QCOMPARE(bytes(sent[4].body), bytes(eligibilityBody(UserId, salt, password)));
+    QCOMPARE(bytes(sent[6].body), bytes(dringBody(UserId, salt, password, "FACT")));
 }
 
 void TestCallThread::noAnswerTexts_data() {
     QTest::addColumn<bool>("refused");
     QTest::addColumn<int>("elapsedMs"); // -1: the real clock
     QTest::addColumn<QString>("message");
-    const QString connection = text(kConnectionText);
-    const QString timeout = text(kTimeoutText);
+    const QString connection = text(ConnectionText);
+    const QString timeout = text(TimeoutText);
     QTest::newRow("connection refused") << true << -1 << connection;
     QTest::newRow("refused after 10 000 ms") << true << 10000 << connection;
     QTest::newRow("refused after 10 001 ms") << true << 10001 << timeout;
@@ -357,7 +358,7 @@ void TestCallThread::noAnswerTexts() {
     services.set("salt", " \t\r\n \n");
     CallContext context = contextFor(refused ? nullptr : &services, *iconDir_);
     if (elapsedMs >= 0)
-        context.Clock = clockWithElapsed(std::chrono::milliseconds(elapsedMs));
+        context.clock = clockWithElapsed(std::chrono::milliseconds(elapsedMs));
     RecordingHost host;
     QVERIFY(runWorker("GetSalt", std::move(context), host));
     QCOMPARE(host.calls,
@@ -397,7 +398,7 @@ void TestCallThread::retryActionPerStep() {
     RecordingHost host;
     QVERIFY(runWorker(operation.toStdString(), contextFor(&services, *iconDir_), host));
     QCOMPARE(services.steps(), requests);
-    QCOMPARE(host.argumentsOf("ShowMessageText"), QStringList{text(kConnectionText)});
+    QCOMPARE(host.argumentsOf("ShowMessageText"), QStringList{text(ConnectionText)});
     QCOMPARE(host.argumentsOf("ShowRetryButton"), QStringList{retryAction});
     QCOMPARE(host.calls.last(), QString("HideLoader"));
 }
@@ -409,8 +410,8 @@ void TestCallThread::unreadableAnswers_data() {
     QTest::addColumn<QStringList>("requests");
     QTest::addColumn<QString>("retryAction");
     QTest::addColumn<QString>("message");
-    const QString unreadable = text(kUnreadableText);
-    const QString noValue = text(kNoValueText);
+    const QString unreadable = text(UnreadableText);
+    const QString noValue = text(NoValueText);
     const QStringList login{"login"};
     QTest::newRow("login, HTML page")
         << "LoginEC"
@@ -468,7 +469,7 @@ void TestCallThread::unreadableAnswers() {
     QCOMPARE(host.calls.mid(host.calls.size() - 3), tail);
     QCOMPARE(host.argumentsOf("BuildCompetenceMenu"), QStringList{});
     if (step == "login")
-        QCOMPARE(host.argumentsOf("AcceptLogin"), QStringList{});
+        QCOMPARE(host.argumentsOf("acceptLogin"), QStringList{});
 }
 
 void TestCallThread::saltsForShortPasswords_data() {
@@ -486,18 +487,18 @@ void TestCallThread::saltsForShortPasswords() {
     QFETCH(bool, eligibilitySent);
     WorkerServices services;
     std::deque<Reply> salts(static_cast<std::size_t>(shortSalts),
-                            Reply(200, "Salt:" + WorkerServices::ShortSalt()));
-    salts.push_back(Reply(200, "Salt:" + WorkerServices::FullSalt()));
+                            Reply(200, "Salt:" + WorkerServices::shortSalt()));
+    salts.push_back(Reply(200, "Salt:" + WorkerServices::fullSalt()));
     services.set("salt", std::move(salts));
     RecordingHost host;
     QVERIFY(runWorker("GetElig", contextFor(&services, *iconDir_), host));
     QCOMPARE(int(services.steps().count("salt")), saltRequests);
     QCOMPARE(services.steps().contains("elig"), eligibilitySent);
-    QCOMPARE(int(host.calls.count("AppendVersionDot")), saltRequests - 1);
+    QCOMPARE(int(host.calls.count("appendVersionDot")), saltRequests - 1);
     QCOMPARE(host.argumentsOf("ShowRetryButton"),
              eligibilitySent ? QStringList{} : QStringList{"GetElig"});
     if (!eligibilitySent)
-        QCOMPARE(host.argumentsOf("ShowMessageText"), QStringList{text(kUnreadableText)});
+        QCOMPARE(host.argumentsOf("ShowMessageText"), QStringList{text(UnreadableText)});
 }
 
 void TestCallThread::loginOutcomes_data() {
@@ -508,7 +509,7 @@ void TestCallThread::loginOutcomes_data() {
     const QStringList chain{"login", "salt", "elig"};
     QTest::newRow("accepted")
         << QByteArray("{\"user\":{\"id\":1234,\"civilite\":\"M\",\"nom\":\"Exemple\"}}") << chain
-        << QStringList{"AcceptLogin 1234|M|Exemple"} << QString::fromStdString(kUserId);
+        << QStringList{"acceptLogin 1234|M|Exemple"} << QString::fromStdString(UserId);
     QTest::newRow("refused, 401")
         << QByteArray("{\"error\":{\"status\":\"401\",\"message\":\"m\"}}") << QStringList{"login"}
         << QStringList{text("ShowMessageText \n\nL'identification est erronée.\nVeuillez vérifier "
@@ -517,7 +518,7 @@ void TestCallThread::loginOutcomes_data() {
         << QString();
     QTest::newRow("refused, 400")
         << QByteArray("{\"error\":{\"status\":400,\"message\":\"m\"}}") << QStringList{"login"}
-        << QStringList{"MarkEmailRejected",
+        << QStringList{"markEmailRejected",
                        text("ShowMessageText \n\nL'adresse E-mail semble incorrecte !"),
                        "ShowRetryButton RELOG"}
         << QString();
@@ -526,7 +527,7 @@ void TestCallThread::loginOutcomes_data() {
                       "\"nom\":\"Martin\"},\"error\":{\"status\":"
                       "\"500\",\"message\":\"Erreur\"}}")
         << QStringList{"login"}
-        << QStringList{"AcceptLogin 77|Mme|Martin", "ShowMessageText \n\nErreur",
+        << QStringList{"acceptLogin 77|Mme|Martin", "ShowMessageText \n\nErreur",
                        "ShowRetryButton RELOG"}
         << QString(14, ' ') + "77";
     QTest::newRow("neither user nor error")
@@ -541,15 +542,15 @@ void TestCallThread::loginOutcomes() {
     QFETCH(QStringList, windowActions);
     QFETCH(QString, userId);
     WorkerServices services;
-    services.set("login", {JsonReply(answer.toStdString())});
+    services.set("login", {jsonReply(answer.toStdString())});
     RecordingHost host;
     CallContext context = contextFor(&services, *iconDir_);
-    context.UserID = "   remembered 1"; // a login forgets the remembered customer first
+    context.userId = "   remembered 1"; // a login forgets the remembered customer first
     QVERIFY(runWorker("LoginEC", std::move(context), host));
     QCOMPARE(services.steps(), requests);
     QStringList actions;
     for (const QString& call : host.calls)
-        if (call.startsWith("AcceptLogin") || call.startsWith("MarkEmailRejected") ||
+        if (call.startsWith("acceptLogin") || call.startsWith("markEmailRejected") ||
             call.startsWith("ShowRetryButton") || call.startsWith("ShowMessageText"))
             actions << call;
     QCOMPARE(actions, windowActions);
@@ -557,11 +558,11 @@ void TestCallThread::loginOutcomes() {
     if (requests.contains("elig"))
         QVERIFY(services.requests().back().body.starts_with("Id=" + userId.toStdString() + "&"));
 
-    QVERIFY(!host.calls.join('\n').contains(QString::fromStdString(kPasswordCore)));
+    QVERIFY(!host.calls.join('\n').contains(QString::fromStdString(PasswordCore)));
     for (const CallState& state : host.states)
         for (const std::string& field : {state.UserID, state.Salt, state.PhoneNumber,
                                          state.JSONRoot, state.ParsedTitle, state.ParsedCode})
-            QVERIFY(field.find(kPasswordCore) == std::string::npos);
+            QVERIFY(field.find(PasswordCore) == std::string::npos);
 }
 
 void TestCallThread::iconsCachedOnlyWhenPng_data() {
@@ -569,14 +570,14 @@ void TestCallThread::iconsCachedOnlyWhenPng_data() {
     QTest::addColumn<bool>("cachedBefore");
     QTest::addColumn<bool>("fetched");
     QTest::addColumn<QByteArray>("cachedAfter"); // empty: no file
-    const std::string png = kPng.toStdString();
-    QTest::newRow("PNG") << kPng << false << true << kPng;
+    const std::string png = Png.toStdString();
+    QTest::newRow("PNG") << Png << false << true << Png;
     QTest::newRow("PNG declaring 5000 x 5000")
-        << QByteArray::fromStdString(WithDeclaredSize(png, 5000, 5000)) << false << true
+        << QByteArray::fromStdString(withDeclaredSize(png, 5000, 5000)) << false << true
         << QByteArray();
     QTest::newRow("PNG of 300 x 20")
-        << QByteArray::fromStdString(PngPicture(300, 20)) << false << true << QByteArray();
-    QTest::newRow("PNG cut short") << kPng.left(kPng.size() - 20) << false << true << QByteArray();
+        << QByteArray::fromStdString(pngPicture(300, 20)) << false << true << QByteArray();
+    QTest::newRow("PNG cut short") << Png.left(Png.size() - 20) << false << true << QByteArray();
     QTest::newRow("HTML error page")
         << QByteArray("<html>404</html>") << false << true << QByteArray();
     QTest::newRow("empty answer") << QByteArray() << false << true << QByteArray();
@@ -621,7 +622,8 @@ std::string topicsWithIcons(const WorkerServices& services, int count) {
     std::string answer = "Statut:OK\nEligibiliteKestalDigital:1\nNumTel:0123456789\n";
     for (int n = 1; n <= count; ++n)
         answer += "Comp" + std::to_string(n) + ":C" + std::to_string(n) + ";" +
-                  services.callbackUrl("/icons/i" + std::to_string(n)) + ";T" + std::to_string(n) + ";0\n";
+                  services.callbackUrl("/icons/i" + std::to_string(n)) + ";T" + std::to_string(n) +
+                  ";0\n";
     return answer;
 }
 
@@ -630,10 +632,10 @@ std::string topicsWithIcons(const WorkerServices& services, int count) {
 void TestCallThread::failedIconIsNotAskedAgain() {
     WorkerServices services;
     services.set("elig", topicsWithIcons(services, 1));
-    Reply cut(200, kPng.toStdString(), "image/png");
+    Reply cut(200, Png.toStdString(), "image/png");
     cut.kind = Reply::Kind::CloseAfter;
-    cut.stallAfterBytes = std::size_t(kPng.size()) - 10;
-    services.set("icon", {cut, Reply(200, kPng.toStdString(), "image/png")});
+    cut.stallAfterBytes = std::size_t(Png.size()) - 10;
+    services.set("icon", {cut, Reply(200, Png.toStdString(), "image/png")});
     for (int run = 0; run < 2; ++run) {
         RecordingHost host;
         QVERIFY(runWorker("GetElig", contextFor(&services, *iconDir_), host));
@@ -652,7 +654,7 @@ void TestCallThread::iconsShareOneBudget() {
     silent.kind = Reply::Kind::Silent;
     services.set("icon", {silent});
     CallContext context = contextFor(&services, *iconDir_);
-    context.IconBudget = 600ms;
+    context.iconBudget = 600ms;
     RecordingHost host;
     const auto start = std::chrono::steady_clock::now();
     QVERIFY(runWorker("GetElig", std::move(context), host));
@@ -698,11 +700,11 @@ void TestCallThread::endedSessionChangesNothing() {
         }
     };
     CallContext context = contextFor(&services, *iconDir_);
-    context.Session = 7;
+    context.session = 7;
     QVERIFY(runWorker(operation.toStdString(), std::move(context), host));
     QCOMPARE(services.steps(), requests);
     QVERIFY(callsWhenEnded > 0);
-    QCOMPARE(host.calls.mid(callsWhenEnded), QStringList{"HideLoaderOf 7"});
+    QCOMPARE(host.calls.mid(callsWhenEnded), QStringList{"hideLoaderOf 7"});
     QCOMPARE(host.changes.size(), changesWhenEnded);
 }
 
@@ -765,12 +767,12 @@ void TestCallThread::identityWithControlCharacters_data() {
 void TestCallThread::identityWithControlCharacters() {
     QFETCH(QByteArray, user);
     WorkerServices services;
-    services.set("login", {JsonReply("{\"user\":" + user.toStdString() + "}")});
+    services.set("login", {jsonReply("{\"user\":" + user.toStdString() + "}")});
     RecordingHost host;
     QVERIFY(runWorker("LoginEC", contextFor(&services, *iconDir_), host));
     QCOMPARE(services.steps(), QStringList{"login"});
-    QVERIFY(host.argumentsOf("AcceptLogin").isEmpty());
-    QCOMPARE(host.argumentsOf("ShowMessageText"), QStringList{text(kUnreadableText)});
+    QVERIFY(host.argumentsOf("acceptLogin").isEmpty());
+    QCOMPARE(host.argumentsOf("ShowMessageText"), QStringList{text(UnreadableText)});
     QCOMPARE(host.argumentsOf("ShowRetryButton"), QStringList{"LoginEC"});
     QCOMPARE(QString::fromStdString(host.lastState().UserID), QString());
 }

@@ -12,7 +12,7 @@ QByteArray bytes(const std::string& s) {
     return QByteArray::fromStdString(s);
 }
 
-const std::string kPaddedId = "            1234";
+const std::string PaddedId = "            1234";
 
 } // namespace
 
@@ -42,25 +42,25 @@ void TestCallbackRequests::formPassword_data() {
 void TestCallbackRequests::formPassword() {
     QFETCH(QByteArray, password);
     QFETCH(QByteArray, expected);
-    QCOMPARE(bytes(FormPassword(password.toStdString())), expected);
+    QCOMPARE(bytes(kestal::formPassword(password.toStdString())), expected);
 }
 
 void TestCallbackRequests::bodies_data() {
     QTest::addColumn<QByteArray>("actual");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("eligibility, identifier with its spaces")
-        << bytes(EligibilityBody(kPaddedId, "Sa/t+&1", "p%2Bw%2F"))
+        << bytes(eligibilityBody(PaddedId, "Sa/t+&1", "p%2Bw%2F"))
         << QByteArray("Id=            1234&Salt=Sa/t+&1&Pwd=p%2Bw%2F&KestalDigital=1"
                       "&Methode=ELIGIBILITE");
     QTest::newRow("eligibility, empty identifier")
-        << bytes(EligibilityBody("", "S", "P"))
+        << bytes(eligibilityBody("", "S", "P"))
         << QByteArray("Id=&Salt=S&Pwd=P&KestalDigital=1&Methode=ELIGIBILITE");
     QTest::newRow("call-back, code as it stands")
-        << bytes(DringBody(kPaddedId, "SALT1234", "Pwd", "FACT &x=1"))
+        << bytes(dringBody(PaddedId, "SALT1234", "Pwd", "FACT &x=1"))
         << QByteArray("Id=            1234&Salt=SALT1234&Pwd=Pwd&KestalDigital=1&Methode=DRING"
                       "&Competence=FACT &x=1");
     QTest::newRow("call-back, no topic")
-        << bytes(DringBody(kPaddedId, "S", "P", ""))
+        << bytes(dringBody(PaddedId, "S", "P", ""))
         << QByteArray("Id=            1234&Salt=S&Pwd=P&KestalDigital=1&Methode=DRING&Competence=");
 }
 
@@ -84,7 +84,7 @@ void TestCallbackRequests::withoutCountryCode_data() {
 void TestCallbackRequests::withoutCountryCode() {
     QFETCH(QByteArray, number);
     QFETCH(QByteArray, expected);
-    QCOMPARE(bytes(WithoutCountryCode(number.toStdString())), expected);
+    QCOMPARE(bytes(kestal::withoutCountryCode(number.toStdString())), expected);
 }
 
 QTEST_GUILESS_MAIN(TestCallbackRequests)

@@ -54,11 +54,11 @@ std::string fill(std::string text, const std::string& placeholder, const std::st
 }
 
 // The lines every request carries after the method-specific ones.
-const std::string kTail = "User-Agent: Desktop Kestal\r\nCache-Control: no-cache\r\n\r\n";
-const std::string kDirect =
+const std::string Tail = "User-Agent: Desktop Kestal\r\nCache-Control: no-cache\r\n\r\n";
+const std::string Direct =
     "Keep-Alive: 300\r\nConnection: keep-alive\r\nUser-Agent: Mozilla/4.0 (compatible; "
     "Synapse)\r\n";
-const std::string kProxied =
+const std::string Proxied =
     "Keep-Alive: 300\r\nProxy-Connection: keep-alive\r\nUser-Agent: Mozilla/4.0 (compatible; "
     "Synapse)\r\n";
 
@@ -115,18 +115,18 @@ void TestHttpTransport::directHead_data() {
 
     QTest::newRow("GET, empty data keeps the bare ?")
         << std::string("GET") << std::string("/button") << std::string()
-        << "GET /button? HTTP/1.0\r\nHost: 127.0.0.1:%PORT%\r\n" + kDirect + kTail;
+        << "GET /button? HTTP/1.0\r\nHost: 127.0.0.1:%PORT%\r\n" + Direct + Tail;
     QTest::newRow("GET with a query")
         << std::string("GET") << std::string("/api/request") << std::string("maps=%7B%22a%22:1%7D")
-        << "GET /api/request?maps=%7B%22a%22:1%7D HTTP/1.0\r\nHost: 127.0.0.1:%PORT%\r\n" +
-               kDirect + kTail;
+        << "GET /api/request?maps=%7B%22a%22:1%7D HTTP/1.0\r\nHost: 127.0.0.1:%PORT%\r\n" + Direct +
+               Tail;
     QTest::newRow("POST sends &, +, % and ' unchanged")
         << std::string("POST") << std::string("/button") << std::string("a=1&b=2+3%25'x%")
-        << "POST /button HTTP/1.0\r\nHost: 127.0.0.1:%PORT%\r\n" + kDirect +
-               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 15\r\n" + kTail;
+        << "POST /button HTTP/1.0\r\nHost: 127.0.0.1:%PORT%\r\n" + Direct +
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 15\r\n" + Tail;
     QTest::newRow("POST with an empty body has no content lines")
         << std::string("POST") << std::string("/button") << std::string()
-        << "POST /button HTTP/1.0\r\nHost: 127.0.0.1:%PORT%\r\n" + kDirect + kTail;
+        << "POST /button HTTP/1.0\r\nHost: 127.0.0.1:%PORT%\r\n" + Direct + Tail;
 }
 
 void TestHttpTransport::directHead() {
@@ -137,9 +137,9 @@ void TestHttpTransport::directHead() {
     FakeHttpServer server;
     server.setHandler([](const RecordedRequest&) { return Reply{200, "Statut:OK\r\n"}; });
 
-    const std::int32_t before = TimeOfDayMs();
+    const std::int32_t before = timeOfDayMs();
     const Outcome out = run({}, method, server.url(path), data, "kept|");
-    const std::int32_t after = TimeOfDayMs();
+    const std::int32_t after = timeOfDayMs();
 
     QVERIFY(out.ok);
     QCOMPARE(out.response, std::string("kept|Statut:OK\r\n"));
@@ -165,25 +165,25 @@ void TestHttpTransport::plainProxyHead_data() {
         << std::string("k=v&w=x") << std::string("user")
         << "GET http://127.0.0.1:%PORT%/button?k=v&w=x HTTP/1.0\r\nHost: 127.0.0.1:%PORT%\r\n"
            "Proxy-Authorization: Basic dXNlcjpzZWNyZXQ6Kg==\r\n" +
-               kProxied + kTail
+               Proxied + Tail
         << true;
     QTest::newRow("POST without user")
         << std::string("POST") << std::string("http://127.0.0.1:%PORT%/button")
         << std::string("k=v&w=x") << std::string()
-        << "POST http://127.0.0.1:%PORT%/button HTTP/1.0\r\nHost: 127.0.0.1:%PORT%\r\n" + kProxied +
-               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 7\r\n" + kTail
+        << "POST http://127.0.0.1:%PORT%/button HTTP/1.0\r\nHost: 127.0.0.1:%PORT%\r\n" + Proxied +
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 7\r\n" + Tail
         << true;
     // Nothing listens on port 80 here; only the head the proxy got matters.
     QTest::newRow("port 80 written in the target, not in Host; bare ?")
         << std::string("GET") << std::string("http://127.0.0.1:80/CheckDesktopVersion")
         << std::string() << std::string()
         << "GET http://127.0.0.1:80/CheckDesktopVersion? HTTP/1.0\r\nHost: 127.0.0.1\r\n" +
-               kProxied + kTail
+               Proxied + Tail
         << false;
     QTest::newRow("no port in the URL")
         << std::string("GET") << std::string("http://localhost/x") << std::string("a=b")
         << std::string()
-        << "GET http://localhost:80/x?a=b HTTP/1.0\r\nHost: localhost\r\n" + kProxied + kTail
+        << "GET http://localhost:80/x?a=b HTTP/1.0\r\nHost: localhost\r\n" + Proxied + Tail
         << false;
 }
 
@@ -255,7 +255,7 @@ void TestHttpTransport::httpsHead() {
     QCOMPARE(out.response, std::string("{\"ok\":true}"));
     QCOMPARE(server.requests().size(), std::size_t(1));
     QCOMPARE(bytes(server.requests()[0].head), bytes("GET /api?maps=x HTTP/1.0\r\nHost: " + host +
-                                                     ":" + port + "\r\n" + kDirect + kTail));
+                                                     ":" + port + "\r\n" + Direct + Tail));
     const auto heads = proxy.receivedHeads();
     QCOMPARE(heads.size(), std::size_t(throughProxy ? 1 : 0));
     if (throughProxy)

@@ -10,10 +10,10 @@ using namespace kestal;
 
 namespace {
 
-const QByteArray kSignature("\x89PNG\r\n\x1a\n", 8);
+const QByteArray Signature("\x89PNG\r\n\x1a\n", 8);
 
 QByteArray png(unsigned width, unsigned height) {
-    return QByteArray::fromStdString(test::PngPicture(width, height));
+    return QByteArray::fromStdString(test::pngPicture(width, height));
 }
 
 QStringList filesIn(const QString& folder) {
@@ -46,16 +46,16 @@ void TestIconCache::usableIcon_data() {
     QTest::newRow("257 wide") << png(257, 1) << false;
     QTest::newRow("257 high") << png(1, 257) << false;
     QTest::newRow("declares 5000 x 5000")
-        << QByteArray::fromStdString(test::WithDeclaredSize(icon.toStdString(), 5000, 5000))
+        << QByteArray::fromStdString(test::withDeclaredSize(icon.toStdString(), 5000, 5000))
         << false;
     QTest::newRow("declares 0 x 30")
-        << QByteArray::fromStdString(test::WithDeclaredSize(icon.toStdString(), 0, 30)) << false;
+        << QByteArray::fromStdString(test::withDeclaredSize(icon.toStdString(), 0, 30)) << false;
     QTest::newRow("cut in the middle") << icon.left(icon.size() / 2) << false;
     QTest::newRow("cut before the end chunk") << icon.left(icon.indexOf("IEND") - 4) << false;
     QTest::newRow("damaged pixel data") << badChecksum << false;
     QTest::newRow("signature and header only")
-        << kSignature + QByteArray("\0\0\0\rIHDR", 8) << false;
-    QTest::newRow("signature alone") << kSignature << false;
+        << Signature + QByteArray("\0\0\0\rIHDR", 8) << false;
+    QTest::newRow("signature alone") << Signature << false;
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("HTML page") << QByteArray("<html>404</html>") << false;
     QTest::newRow("GIF") << QByteArray("GIF89a\x01\x00\x01\x00", 10) << false;
@@ -64,14 +64,14 @@ void TestIconCache::usableIcon_data() {
 void TestIconCache::usableIcon() {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, usable);
-    QCOMPARE(IsUsableIcon(bytes.toStdString()), usable);
+    QCOMPARE(isUsableIcon(bytes.toStdString()), usable);
 }
 
 void TestIconCache::storesPngOnly_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("stored");
     QTest::newRow("PNG") << png(33, 30) << true;
-    QTest::newRow("PNG signature only") << kSignature + QByteArray(5000, '\x7f') << false;
+    QTest::newRow("PNG signature only") << Signature + QByteArray(5000, '\x7f') << false;
     QTest::newRow("HTML error page") << QByteArray("<html>502 Bad Gateway</html>") << false;
     QTest::newRow("empty download") << QByteArray() << false;
 }
@@ -81,7 +81,7 @@ void TestIconCache::storesPngOnly() {
     QFETCH(bool, stored);
     QTemporaryDir dir;
     const QString path = dir.filePath("0123456789abcdef0123456789abcdef.png");
-    QCOMPARE(StoreIcon(path.toStdString(), bytes.toStdString()), stored);
+    QCOMPARE(storeIcon(path.toStdString(), bytes.toStdString()), stored);
     // Only the icon itself may remain: no temporary file in the folder.
     QCOMPARE(filesIn(dir.path()),
              stored ? QStringList{"0123456789abcdef0123456789abcdef.png"} : QStringList{});
@@ -113,7 +113,7 @@ void TestIconCache::unwritableFolder() {
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     const QString path = folder + "/icon.png";
-    QVERIFY(!StoreIcon(path.toStdString(), png(33, 30).toStdString()));
+    QVERIFY(!storeIcon(path.toStdString(), png(33, 30).toStdString()));
     QVERIFY(!QFileInfo::exists(path));
     if (kind == "read-only") {
         QCOMPARE(filesIn(folder), QStringList{});
@@ -123,10 +123,10 @@ void TestIconCache::unwritableFolder() {
 
 void TestIconCache::failuresAreRememberedPerPath() {
     const std::string path = "/nowhere/a/0123456789abcdef0123456789abcdef.png";
-    QVERIFY(!IconFailed(path));
-    MarkIconFailed(path);
-    QVERIFY(IconFailed(path));
-    QVERIFY(!IconFailed("/nowhere/b/0123456789abcdef0123456789abcdef.png"));
+    QVERIFY(!iconFailed(path));
+    markIconFailed(path);
+    QVERIFY(iconFailed(path));
+    QVERIFY(!iconFailed("/nowhere/b/0123456789abcdef0123456789abcdef.png"));
 }
 
 QTEST_GUILESS_MAIN(TestIconCache)

@@ -30,7 +30,7 @@ void TestKeyValue::splitLines_data() {
 void TestKeyValue::splitLines() {
     QFETCH(std::string, text);
     QFETCH(Lines, expected);
-    QCOMPARE(SplitLines(text), expected);
+    QCOMPARE(kestal::splitLines(text), expected);
 }
 
 void TestKeyValue::bothReadersAgree_data() {
@@ -84,7 +84,7 @@ void TestKeyValue::bothReadersAgree() {
     QFETCH(std::string, answer);
     QFETCH(std::string, key);
     QFETCH(std::string, expected);
-    const Lines lines = SplitLines(answer);
+    const Lines lines = kestal::splitLines(answer);
     QCOMPARE(QByteArray::fromStdString(ExtractValue(lines, key)),
              QByteArray::fromStdString(expected));
     QCOMPARE(QByteArray::fromStdString(KeyValueIndex(answer).value(key)),

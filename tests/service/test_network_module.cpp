@@ -20,7 +20,7 @@ private slots:
     void firstCallsRacingThePreloadAllSucceed() {
         FakeHttpServer server;
         server.setHandler([](const RecordedRequest&) { return Reply{200, "Statut:OK\r\n"}; });
-        PreloadNetworkModule();
+        preloadNetworkModule();
         constexpr int Requests = 4;
         std::vector<std::string> bodies(Requests);
         std::vector<int> ok(Requests, 0);
@@ -32,7 +32,7 @@ private slots:
                                         start);
             });
         }
-        const std::string name = IconFileName("commande_33x30.png");
+        const std::string name = iconFileName("commande_33x30.png");
         const std::string password = CalculatedPassword("aZ3kP9qW", "        12345678", "abcd1234");
         for (std::thread& thread : threads)
             thread.join();
@@ -45,10 +45,10 @@ private slots:
     }
 
     void loadedOnce() {
-        QVERIFY(NetworkModule() != nullptr);
-        QCOMPARE(NetworkModule(), NetworkModule());
-        PreloadNetworkModule();
-        QCOMPARE(NetworkModule()->interfaceVersion, network::InterfaceVersion);
+        QVERIFY(networkModule() != nullptr);
+        QCOMPARE(networkModule(), networkModule());
+        preloadNetworkModule();
+        QCOMPARE(networkModule()->interfaceVersion, network::InterfaceVersion);
     }
 };
 

@@ -63,11 +63,11 @@ void TestRequestHead::parsesUrls() {
     QFETCH(std::string, hostLine);
     QFETCH(std::string, absoluteTarget);
     QFETCH(std::string, connectionUrl);
-    const auto parsed = ParseRequestUrl(url);
+    const auto parsed = parseRequestUrl(url);
     QVERIFY(parsed);
-    QCOMPARE(HostHeaderValue(*parsed), hostLine);
-    QCOMPARE(AbsoluteTarget(*parsed), absoluteTarget);
-    QCOMPARE(ConnectionUrl(*parsed), connectionUrl);
+    QCOMPARE(hostHeaderValue(*parsed), hostLine);
+    QCOMPARE(kestal::absoluteTarget(*parsed), absoluteTarget);
+    QCOMPARE(kestal::connectionUrl(*parsed), connectionUrl);
 }
 
 void TestRequestHead::rejectsUrls_data() {
@@ -82,7 +82,7 @@ void TestRequestHead::rejectsUrls_data() {
 
 void TestRequestHead::rejectsUrls() {
     QFETCH(std::string, url);
-    QVERIFY(!ParseRequestUrl(url));
+    QVERIFY(!parseRequestUrl(url));
 }
 
 void TestRequestHead::headerLines_data() {
@@ -120,7 +120,7 @@ void TestRequestHead::headerLines() {
     if (postSize >= 0)
         size = static_cast<std::size_t>(postSize);
     const auto lines =
-        RequestHeaderLines(*ParseRequestUrl(url), static_cast<Route>(route), "Basic dTpw", size);
+        requestHeaderLines(*parseRequestUrl(url), static_cast<Route>(route), "Basic dTpw", size);
     QCOMPARE(lines, expected);
 }
 
@@ -128,16 +128,16 @@ void TestRequestHead::proxyValues_data() {
     QTest::addColumn<std::string>("actual");
     QTest::addColumn<std::string>("expected");
     QTest::newRow("basic credentials")
-        << ProxyAuthorizationValue("user", "pass") << std::string("Basic dXNlcjpwYXNz");
+        << proxyAuthorizationValue("user", "pass") << std::string("Basic dXNlcjpwYXNz");
     QTest::newRow("empty password")
-        << ProxyAuthorizationValue("user", "") << std::string("Basic dXNlcjo=");
-    QTest::newRow("no user, no line") << ProxyAuthorizationValue("", "pass") << std::string();
+        << proxyAuthorizationValue("user", "") << std::string("Basic dXNlcjo=");
+    QTest::newRow("no user, no line") << proxyAuthorizationValue("", "pass") << std::string();
     QTest::newRow("CONNECT with authorization")
-        << (ConnectHeaderLines("Basic eA==").empty() ? std::string()
-                                                     : ConnectHeaderLines("Basic eA==").front())
+        << (connectHeaderLines("Basic eA==").empty() ? std::string()
+                                                     : connectHeaderLines("Basic eA==").front())
         << std::string("Proxy-Authorization: Basic eA==");
     QTest::newRow("CONNECT without authorization")
-        << std::to_string(ConnectHeaderLines("").size()) << std::string("0");
+        << std::to_string(connectHeaderLines("").size()) << std::string("0");
 }
 
 // What a settings file may hold as proxyhost and proxyport. Anything that is not a host
@@ -179,7 +179,7 @@ void TestRequestHead::proxyAddresses() {
     QFETCH(std::string, host);
     QFETCH(std::string, port);
     QFETCH(std::string, expected);
-    QCOMPARE(ProxyAddress(host, port).value_or(std::string()), expected);
+    QCOMPARE(proxyAddress(host, port).value_or(std::string()), expected);
 }
 
 void TestRequestHead::proxyValues() {

@@ -10,16 +10,16 @@ using namespace kestal;
 namespace {
 
 // MD5 digests worked out apart from the program (md5sum of the icon names).
-const QString kPhone = "b1d8337a65112af0c72267958a83a4b0.png";  // phone_33x30.png
-const QString kCompte = "6a33bc32cbd41b45e071f53b18a18aba.png"; // compte_33x30.png
-const QString kBare = "db1dc5a6427da80f1c5a34d28e0cd137.png";   // _33x30.png
-const QString kB = "9d8bad26c7cb52ae69317b45ed9d4699.png";      // b_33x30.png
-const QString kNull = "b2e565b6e7b6371d1cbe44743e565f1d.png";   // null_33x30.png
-const QString kNULL = "077bdfea8764a0bbba3def8d08d37621.png";   // NULL_33x30.png
+const QString PhoneIcon = "b1d8337a65112af0c72267958a83a4b0.png";     // phone_33x30.png
+const QString CompteIcon = "6a33bc32cbd41b45e071f53b18a18aba.png";    // compte_33x30.png
+const QString BareIcon = "db1dc5a6427da80f1c5a34d28e0cd137.png";      // _33x30.png
+const QString BIcon = "9d8bad26c7cb52ae69317b45ed9d4699.png";         // b_33x30.png
+const QString NullIcon = "b2e565b6e7b6371d1cbe44743e565f1d.png";      // null_33x30.png
+const QString UpperNullIcon = "077bdfea8764a0bbba3def8d08d37621.png"; // NULL_33x30.png
 
 // "parent|level|code|title|icon file"
 QString entry(int parent, int level, const QString& code, const QString& title,
-              const QString& iconFile = kPhone) {
+              const QString& iconFile = PhoneIcon) {
     return QStringLiteral("%1|%2|%3|%4|%5").arg(parent).arg(level).arg(code, title, iconFile);
 }
 
@@ -39,7 +39,7 @@ QByteArray topics(int count) {
 QStringList read(const QByteArray& text, LevelGroups& groups) {
     try {
         QStringList out;
-        for (const TopicEntry& e : ReadTopicList(answerOf(text), groups))
+        for (const TopicEntry& e : readTopicList(answerOf(text), groups))
             out << entry(e.ParentIndex, e.Level, QString::fromStdString(e.Code),
                          QString::fromStdString(e.Title), QString::fromStdString(e.IconFile));
         return out;
@@ -86,9 +86,10 @@ void TestTopicList::readingRules_data() {
         << QByteArray("Comp1:phone;Mon compte;0;C7;9") << 0
         << QStringList{entry(-1, 0, "", "Mon compte")};
     QTest::newRow("null second word: topic") << QByteArray("Comp1:C9;null;Autre;0;x") << 0
-                                             << QStringList{entry(-1, 0, "C9", "Autre", kNull)};
-    QTest::newRow("NULL in upper case: topic") << QByteArray("Comp1:C9;NULL;Autre;0;x") << 0
-                                               << QStringList{entry(-1, 0, "C9", "Autre", kNULL)};
+                                             << QStringList{entry(-1, 0, "C9", "Autre", NullIcon)};
+    QTest::newRow("NULL in upper case: topic")
+        << QByteArray("Comp1:C9;NULL;Autre;0;x") << 0
+        << QStringList{entry(-1, 0, "C9", "Autre", UpperNullIcon)};
     QTest::newRow("NULL with an empty level")
         << QByteArray("Comp1:C9;NULL;Autre") << 0 << unreadable;
     QTest::newRow("tree") << QByteArray("Comp1:phone;Compte;0\n"
@@ -122,12 +123,12 @@ void TestTopicList::readingRules_data() {
     QTest::newRow("icon stem a URL with a port")
         << QByteArray("Comp1:C1;http://127.0.0.1:81/icons/phone;T;0") << 0
         << QStringList{entry(-1, 0, "C1", "T")};
-    QTest::newRow("icon stem without /")
-        << QByteArray("Comp1:C1;compte;T;0") << 0 << QStringList{entry(-1, 0, "C1", "T", kCompte)};
+    QTest::newRow("icon stem without /") << QByteArray("Comp1:C1;compte;T;0") << 0
+                                         << QStringList{entry(-1, 0, "C1", "T", CompteIcon)};
     QTest::newRow("icon stem ending in /") << QByteArray("Comp1:C1;http://h/icons/;T;0") << 0
-                                           << QStringList{entry(-1, 0, "C1", "T", kBare)};
+                                           << QStringList{entry(-1, 0, "C1", "T", BareIcon)};
     QTest::newRow("doubled / in the stem")
-        << QByteArray("Comp1:C1;a//b;T;0") << 0 << QStringList{entry(-1, 0, "C1", "T", kB)};
+        << QByteArray("Comp1:C1;a//b;T;0") << 0 << QStringList{entry(-1, 0, "C1", "T", BIcon)};
 }
 
 void TestTopicList::readingRules() {
@@ -144,8 +145,8 @@ void TestTopicList::iconUrlOfEachLine() {
     QStringList urls;
     LevelGroups groups{};
     for (const TopicEntry& e :
-         ReadTopicList(answerOf("Comp1:http://h:81/i/phone;Compte;0\nComp2:C2;compte;T;1"), groups))
-        urls << QString::fromStdString(e.IconUrl);
+         readTopicList(answerOf("Comp1:http://h:81/i/phone;Compte;0\nComp2:C2;compte;T;1"), groups))
+        urls << QString::fromStdString(e.iconUrl);
     QCOMPARE(urls, (QStringList{"http://h:81/i/phone_33x30.png", "compte_33x30.png"}));
 }
 

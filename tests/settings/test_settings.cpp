@@ -72,7 +72,7 @@ private slots:
         const QByteArray x = xdg.toByteArray(), h = home.toByteArray();
         EnvGuard g1("XDG_CONFIG_HOME", xdg.isValid() ? &x : nullptr);
         EnvGuard g2("HOME", home.isValid() ? &h : nullptr);
-        QCOMPARE(QString::fromStdString(kestal::ConfigDirectory()), expected);
+        QCOMPARE(QString::fromStdString(kestal::configDirectory()), expected);
     }
 
     void readingRules_data() {
@@ -183,7 +183,7 @@ private slots:
         // The folder cannot exist: a regular file stands where it should be.
         writeAll(dir.filePath("blocker"), "x");
         const QString folder = dir.filePath("blocker/sub/");
-        QVERIFY(!kestal::MakeDirectories(folder.toStdString()));
+        QVERIFY(!kestal::makeDirectories(folder.toStdString()));
         const kestal::IniFile ini((folder + "config").toStdString(), "Config");
         QVERIFY(!ini.WriteString("ID", "1"));
         QCOMPARE(ini.ReadString("ID", ""), std::string());
@@ -222,7 +222,7 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir("existing"));
         QFile::setPermissions(dir.filePath("existing"), QFileDevice::Permissions(0x7755));
         const QString folder = dir.filePath("existing/.config/Application Kestal Orvane/");
-        QVERIFY(kestal::MakeDirectories(folder.toStdString()));
+        QVERIFY(kestal::makeDirectories(folder.toStdString()));
         auto mode = [](const QString& path) {
             struct stat st {};
             return ::stat(path.toLocal8Bit().constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(mode(dir.filePath("existing")), 0755u); // not ours to change
         QCOMPARE(mode(dir.filePath("existing/.config")), 0700u);
         QCOMPARE(mode(folder), 0700u);
-        QVERIFY(kestal::MakeDirectories(folder.toStdString())); // already there
+        QVERIFY(kestal::makeDirectories(folder.toStdString())); // already there
     }
 
     // What an interrupted write left goes at the next start; nothing else in the folder.
@@ -243,7 +243,7 @@ private slots:
         for (const QString& name : leftovers + kept)
             writeAll(dir.filePath(name), "x");
         QVERIFY(QDir(dir.path()).mkdir("folder.kestal-tmp.ABCDEF"));
-        kestal::RemoveLeftoverTemporaryFiles(dir.path().toStdString() + "/");
+        kestal::removeLeftoverTemporaryFiles(dir.path().toStdString() + "/");
         QStringList expected = kept;
         expected << "folder.kestal-tmp.ABCDEF";
         expected.sort();
@@ -277,7 +277,7 @@ private slots:
                     callbackOverride.isEmpty() ? nullptr : &callbackOverride);
         EnvGuard g2("KESTAL_ACCOUNT_URL", nullptr);
         EnvGuard g3("KESTAL_VERSION_URL", nullptr);
-        const kestal::Endpoints e = kestal::EndpointsFor(recette);
+        const kestal::Endpoints e = kestal::endpointsFor(recette);
         // Without overrides every URL has the fixed scheme, port and path of its service.
         QVERIFY(QString::fromStdString(e.AccountServiceURL).startsWith("https://"));
         QVERIFY(QString::fromStdString(e.AccountServiceURL)

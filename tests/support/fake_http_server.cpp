@@ -19,7 +19,7 @@ namespace {
 
 std::string replyHead(const Reply& reply) {
     std::string head =
-        "HTTP/1.0 " + std::to_string(reply.status) + " " + ReasonPhrase(reply.status) + "\r\n";
+        "HTTP/1.0 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
     if (!reply.contentType.empty())
         head += "Content-Type: " + reply.contentType + "\r\n";
     if (reply.chunked)
@@ -83,7 +83,7 @@ struct FakeHttpServer::State {
     std::function<Reply(const RecordedRequest&)> handler;
 
     void acceptLoop() {
-        for (int fd; (fd = AcceptConnection(listenFd, stop)) >= 0;)
+        for (int fd; (fd = acceptConnection(listenFd, stop)) >= 0;)
             connections.start([this, fd] { serve(fd); });
     }
 
@@ -104,14 +104,14 @@ struct FakeHttpServer::State {
             return std::nullopt;
         const std::size_t headEnd = buffer.find("\r\n\r\n") + 4;
         const std::size_t total =
-            headEnd + ContentLength(std::string_view(buffer).substr(0, headEnd));
+            headEnd + contentLength(std::string_view(buffer).substr(0, headEnd));
         if (!stream.readAtLeast(buffer, total))
             return std::nullopt;
         RecordedRequest request;
         request.raw = buffer.substr(0, total);
         request.head = buffer.substr(0, headEnd);
         request.body = buffer.substr(headEnd, total - headEnd);
-        RequestLine line = ParseRequestLine(request.head);
+        RequestLine line = parseRequestLine(request.head);
         request.method = std::move(line.method);
         request.target = std::move(line.target);
         return request;
@@ -166,10 +166,10 @@ struct FakeHttpServer::State {
 
 FakeHttpServer::FakeHttpServer(std::optional<certs::KeyAndCert> tlsServerCert)
     : state_(std::make_unique<State>()) {
-    IgnoreSigpipe();
+    ignoreSigpipe();
     if (tlsServerCert)
         state_->tls.load(*tlsServerCert);
-    state_->listenFd = ListenOnLoopback(state_->port);
+    state_->listenFd = listenOnLoopback(state_->port);
     if (state_->listenFd < 0)
         throw std::runtime_error("FakeHttpServer: cannot listen on 127.0.0.1");
     state_->acceptor = std::thread([state = state_.get()] { state->acceptLoop(); });

@@ -88,7 +88,7 @@ std::string forwardedHead(const std::string& head, const RequestLine& line, cons
 }
 
 std::string refusal(int status) {
-    std::string head = "HTTP/1.0 " + std::to_string(status) + " " + ReasonPhrase(status) + "\r\n";
+    std::string head = "HTTP/1.0 " + std::to_string(status) + " " + reasonPhrase(status) + "\r\n";
     if (status == 407)
         head += "Proxy-Authenticate: Basic realm=\"fake proxy\"\r\n";
     return head + "Content-Length: 0\r\n\r\n";
@@ -125,7 +125,7 @@ struct FakeProxy::State {
     std::vector<std::string> heads;
 
     void acceptLoop() {
-        for (int fd; (fd = AcceptConnection(listenFd, stop)) >= 0;)
+        for (int fd; (fd = acceptConnection(listenFd, stop)) >= 0;)
             connections.start([this, fd] { serve(fd); });
     }
 
@@ -144,7 +144,7 @@ struct FakeProxy::State {
             client.writeAll(refusal(status));
             return;
         }
-        const RequestLine line = ParseRequestLine(head);
+        const RequestLine line = parseRequestLine(head);
         if (line.method == "CONNECT")
             tunnel(client, line, buffer.substr(headEnd));
         else
@@ -153,7 +153,7 @@ struct FakeProxy::State {
 
     void tunnel(SocketStream& client, const RequestLine& line, const std::string& early) {
         const auto origin = parseHostPort(line.target, 443);
-        const int originFd = origin ? ConnectLoopback(origin->host, origin->port) : -1;
+        const int originFd = origin ? connectLoopback(origin->host, origin->port) : -1;
         if (originFd < 0) {
             client.writeAll(refusal(502));
             return;
@@ -167,13 +167,13 @@ struct FakeProxy::State {
     void forward(SocketStream& client, const std::string& head, const RequestLine& line,
                  std::string body) {
         const auto origin = parseAbsoluteTarget(line.target);
-        const int originFd = origin ? ConnectLoopback(origin->host, origin->port) : -1;
+        const int originFd = origin ? connectLoopback(origin->host, origin->port) : -1;
         if (originFd < 0) {
             client.writeAll(refusal(502));
             return;
         }
         SocketStream upstream(originFd, stop);
-        if (!client.readAtLeast(body, ContentLength(head)))
+        if (!client.readAtLeast(body, contentLength(head)))
             return;
         if (upstream.writeAll(forwardedHead(head, line, *origin)) && upstream.writeAll(body))
             relay(client, upstream, stop);
@@ -181,8 +181,8 @@ struct FakeProxy::State {
 };
 
 FakeProxy::FakeProxy() : state_(std::make_unique<State>()) {
-    IgnoreSigpipe();
-    state_->listenFd = ListenOnLoopback(state_->port);
+    ignoreSigpipe();
+    state_->listenFd = listenOnLoopback(state_->port);
     if (state_->listenFd < 0)
         throw std::runtime_error("FakeProxy: cannot listen on 127.0.0.1");
     state_->acceptor = std::thread([state = state_.get()] { state->acceptLoop(); });

@@ -31,7 +31,7 @@ std::string saltFor(const std::vector<std::string>& userIds, int seed, bool full
 
 } // namespace
 
-std::string MapsText(const RecordedRequest& request) {
+std::string mapsText(const RecordedRequest& request) {
     const std::string carrier = request.method == "GET"
                                     ? request.target.substr(request.target.find('?') + 1)
                                     : request.body;
@@ -40,14 +40,14 @@ std::string MapsText(const RecordedRequest& request) {
     return DecodeUrl(carrier.substr(5));
 }
 
-std::string RequestMember(const RecordedRequest& request, const std::string& member) {
-    const nlohmann::json text = demo::ParseRequestText(MapsText(request));
+std::string requestMember(const RecordedRequest& request, const std::string& member) {
+    const nlohmann::json text = demo::parseRequestText(mapsText(request));
     if (member == "operation")
         return text.at("header").at("operation").get<std::string>();
     return text.at(member).get<std::string>();
 }
 
-std::string FormField(const std::string& body, const std::string& key) {
+std::string formField(const std::string& body, const std::string& key) {
     const std::string prefix = key + "=";
     std::size_t start = 0;
     while (start <= body.size()) {
@@ -59,17 +59,17 @@ std::string FormField(const std::string& body, const std::string& key) {
     return "<missing>";
 }
 
-std::string Summary(const RecordedRequest& request) {
+std::string summary(const RecordedRequest& request) {
     const std::string path = pathOf(request.target);
     if (path == AccountPath)
-        return request.method + " " + RequestMember(request, "operation");
+        return request.method + " " + requestMember(request, "operation");
     std::string summary = request.method + " " + path;
     if (request.method == "POST" && path == "/button")
-        summary.append(" ").append(FormField(request.body, "Methode"));
+        summary.append(" ").append(formField(request.body, "Methode"));
     return summary;
 }
 
-std::string StepOf(const RecordedRequest& request) {
+std::string stepOf(const RecordedRequest& request) {
     const std::string path = pathOf(request.target);
     const bool post = request.method == "POST";
     if (path == AccountPath) {
@@ -82,39 +82,39 @@ std::string StepOf(const RecordedRequest& request) {
     if (path == "/button") {
         if (!post)
             return "salt";
-        return FormField(request.body, "Methode") == "DRING" ? "dring" : "elig";
+        return formField(request.body, "Methode") == "DRING" ? "dring" : "elig";
     }
     if (path.starts_with("/icons/"))
         return "icon";
     return path;
 }
 
-std::string FullSaltFor(const std::vector<std::string>& userIds, int seed) {
+std::string fullSaltFor(const std::vector<std::string>& userIds, int seed) {
     return saltFor(userIds, seed, true);
 }
-std::string FullSaltFor(const std::string& userId, int seed) {
+std::string fullSaltFor(const std::string& userId, int seed) {
     return saltFor({userId}, seed, true);
 }
-std::string ShortSaltFor(const std::string& userId, int seed) {
+std::string shortSaltFor(const std::string& userId, int seed) {
     return saltFor({userId}, seed, false);
 }
 
-std::string PngIcon() {
-    return PngPicture(33, 30);
+std::string pngIcon() {
+    return pngPicture(33, 30);
 }
 
-Reply JsonReply(std::string body) {
+Reply jsonReply(std::string body) {
     return Reply(200, std::move(body), "application/json");
 }
 
-Reply LoginAccepted(const std::string& idJson, const std::string& civilite,
+Reply acceptedLogin(const std::string& idJson, const std::string& civilite,
                     const std::string& nom) {
-    return JsonReply(R"({"user":{"id":)" + idJson + R"(,"civilite":")" + civilite +
-                     R"(","nom":")" + nom + R"("}})");
+    return jsonReply(R"({"user":{"id":)" + idJson + R"(,"civilite":")" + civilite + R"(","nom":")" +
+                     nom + R"("}})");
 }
 
-Reply AccountError(const std::string& statusJson, const std::string& message) {
-    return JsonReply(R"({"error":{"status":)" + statusJson + R"(,"message":")" + message +
+Reply accountError(const std::string& statusJson, const std::string& message) {
+    return jsonReply(R"({"error":{"status":)" + statusJson + R"(,"message":")" + message +
                      R"("}})");
 }
 
@@ -153,14 +153,14 @@ void FakeServices::set(const std::string& step, const std::string& body) {
 std::vector<std::string> FakeServices::log() const {
     std::vector<std::string> summaries;
     for (const RecordedRequest& request : requests())
-        summaries.push_back(Summary(request));
+        summaries.push_back(summary(request));
     return summaries;
 }
 
 QStringList FakeServices::steps() const {
     QStringList names;
     for (const RecordedRequest& request : requests())
-        names << QString::fromStdString(StepOf(request));
+        names << QString::fromStdString(stepOf(request));
     return names;
 }
 
@@ -174,7 +174,7 @@ Reply FakeServices::answer(const RecordedRequest& request) {
         const std::lock_guard lock(mutex_);
         requests_.push_back(request);
     }
-    if (std::optional<Reply> reply = setReply(StepOf(request)))
+    if (std::optional<Reply> reply = setReply(stepOf(request)))
         return *reply;
     if (pathOf(request.target) == AccountPath)
         return answerAccount(request);
@@ -196,16 +196,16 @@ std::optional<Reply> FakeServices::setReply(const std::string& step) {
 }
 
 Reply FakeServices::answerAccount(const RecordedRequest& request) {
-    return account ? account(request) : AccountError("401", "refusé");
+    return account ? account(request) : accountError("401", "refusé");
 }
 
 Reply FakeServices::answerCallback(const RecordedRequest& request) {
-    const std::string step = StepOf(request);
+    const std::string step = stepOf(request);
     if (step == "version")
         return Reply(200, versionAnswer);
     if (step == "salt")
         return Reply(200,
-                     "Salt:" + (nextSalt ? nextSalt() : FullSaltFor(userId, 100 * saltsIssued_++)) +
+                     "Salt:" + (nextSalt ? nextSalt() : fullSaltFor(userId, 100 * saltsIssued_++)) +
                          "\r\n");
     if (step == "elig") {
         const int n = ++eligibilities_;
@@ -217,7 +217,7 @@ Reply FakeServices::answerCallback(const RecordedRequest& request) {
     if (step == "dring")
         return Reply(200, dringAnswer);
     if (step == "icon")
-        return icon ? icon(request) : Reply(200, PngIcon(), "image/png");
+        return icon ? icon(request) : Reply(200, pngIcon(), "image/png");
     return Reply(404, "not found");
 }
 

@@ -26,30 +26,30 @@ inline constexpr const char* TestKeySuffix = "TeSt5uFx";
 inline constexpr const char* AccountPath = "/webapp/wcs/stores/controller/json/api/request";
 
 // The request text carried in the "maps" field of an account service request, decoded.
-std::string MapsText(const RecordedRequest& request);
+std::string mapsText(const RecordedRequest& request);
 // A value of the JSON-like request text ("email", "password", "operation" of the header).
-std::string RequestMember(const RecordedRequest& request, const std::string& member);
+std::string requestMember(const RecordedRequest& request, const std::string& member);
 // The raw value of a form field of a call-back service body (no decoding).
-std::string FormField(const std::string& body, const std::string& key);
+std::string formField(const std::string& body, const std::string& key);
 // "GET /button?" style summary of a request, for checking the order of requests.
-std::string Summary(const RecordedRequest& request);
+std::string summary(const RecordedRequest& request);
 // The step that sent a request: "token", "reset", "login", "version", "salt", "elig",
 // "dring" or "icon".
-std::string StepOf(const RecordedRequest& request);
+std::string stepOf(const RecordedRequest& request);
 
 // A salt whose request password (under TestKeySuffix) is a full one for every one of
 // `userIds`, so that the client asks for no other salt.
-std::string FullSaltFor(const std::vector<std::string>& userIds, int seed = 0);
-std::string FullSaltFor(const std::string& userId, int seed = 0);
+std::string fullSaltFor(const std::vector<std::string>& userIds, int seed = 0);
+std::string fullSaltFor(const std::string& userId, int seed = 0);
 // A salt whose request password for `userId` comes out short (a zero byte cut it).
-std::string ShortSaltFor(const std::string& userId, int seed = 0);
+std::string shortSaltFor(const std::string& userId, int seed = 0);
 // A 33 x 30 PNG picture.
-std::string PngIcon();
+std::string pngIcon();
 
 // Answers of the account service.
-Reply JsonReply(std::string body);
-Reply LoginAccepted(const std::string& idJson, const std::string& civilite, const std::string& nom);
-Reply AccountError(const std::string& statusJson, const std::string& message);
+Reply jsonReply(std::string body);
+Reply acceptedLogin(const std::string& idJson, const std::string& civilite, const std::string& nom);
+Reply accountError(const std::string& statusJson, const std::string& message);
 
 class FakeServices {
 public:
@@ -68,7 +68,7 @@ public:
     std::function<std::optional<Reply>(const RecordedRequest&)> intercept;
     std::function<Reply(const RecordedRequest&)> account; // default: login refused 401
     std::string versionAnswer = "LastVersion:1.1\r\n";
-    std::function<std::string()> nextSalt; // default: FullSaltFor(userId)
+    std::function<std::string()> nextSalt; // default: fullSaltFor(userId)
     std::string eligibilityAnswer = "Statut:KO\r\nMessage:non\r\n";
     // Runs on a server thread before the n-th eligibility answer (counted from 1): a test
     // that waits here makes that answer late.

@@ -24,7 +24,7 @@ std::string_view trimmed(std::string_view s) {
 
 } // namespace
 
-RequestLine ParseRequestLine(std::string_view head) {
+RequestLine parseRequestLine(std::string_view head) {
     const std::string_view line = head.substr(0, head.find("\r\n"));
     const std::size_t first = line.find(' ');
     const std::size_t last = line.rfind(' ');
@@ -34,7 +34,7 @@ RequestLine ParseRequestLine(std::string_view head) {
             std::string(line.substr(first + 1, last - first - 1))};
 }
 
-std::optional<std::string> HeaderValue(std::string_view head, std::string_view name) {
+std::optional<std::string> headerValue(std::string_view head, std::string_view name) {
     std::size_t start = head.find("\r\n");
     while (start != std::string_view::npos && start + 2 < head.size()) {
         start += 2;
@@ -48,8 +48,8 @@ std::optional<std::string> HeaderValue(std::string_view head, std::string_view n
     return std::nullopt;
 }
 
-std::size_t ContentLength(std::string_view head) {
-    const auto value = HeaderValue(head, "Content-Length");
+std::size_t contentLength(std::string_view head) {
+    const auto value = headerValue(head, "Content-Length");
     std::size_t length = 0;
     if (!value ||
         std::from_chars(value->data(), value->data() + value->size(), length).ec != std::errc{})
@@ -57,7 +57,7 @@ std::size_t ContentLength(std::string_view head) {
     return length;
 }
 
-std::string ReasonPhrase(int status) {
+std::string reasonPhrase(int status) {
     switch (status) {
     case 200:
         return "OK";

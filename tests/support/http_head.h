@@ -12,15 +12,15 @@ struct RequestLine {
     std::string method;
     std::string target;
 };
-RequestLine ParseRequestLine(std::string_view head);
+RequestLine parseRequestLine(std::string_view head);
 
 // Value of the first header `name` (matched without regard to case), trimmed.
-std::optional<std::string> HeaderValue(std::string_view head, std::string_view name);
+std::optional<std::string> headerValue(std::string_view head, std::string_view name);
 
 // Declared body length of a head; 0 without a (valid) Content-Length.
-std::size_t ContentLength(std::string_view head);
+std::size_t contentLength(std::string_view head);
 
 // "OK", "Not Found", ... for the status codes the tests use.
-std::string ReasonPhrase(int status);
+std::string reasonPhrase(int status);
 
 } // namespace kestal::test::detail

@@ -15,7 +15,7 @@ void putBigEndian(std::string& bytes, std::size_t at, unsigned value) {
 
 } // namespace
 
-std::string PngPicture(unsigned width, unsigned height) {
+std::string pngPicture(unsigned width, unsigned height) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = width;
@@ -38,7 +38,7 @@ std::string PngPicture(unsigned width, unsigned height) {
 
 // The header chunk follows the 8-byte signature: length (4), "IHDR" (4), width (4),
 // height (4), five more bytes, then the checksum of type and data.
-std::string WithDeclaredSize(std::string png, unsigned width, unsigned height) {
+std::string withDeclaredSize(std::string png, unsigned width, unsigned height) {
     putBigEndian(png, 16, width);
     putBigEndian(png, 20, height);
     const auto* chunk = reinterpret_cast<const Bytef*>(png.data() + 12);

@@ -5,10 +5,10 @@
 namespace kestal::test {
 
 // A PNG picture of one colour, made with libpng.
-std::string PngPicture(unsigned width, unsigned height);
+std::string pngPicture(unsigned width, unsigned height);
 
 // `png` with the size in its header replaced (and the header's checksum made right again),
 // as a hostile server would send a picture that claims to be huge.
-std::string WithDeclaredSize(std::string png, unsigned width, unsigned height);
+std::string withDeclaredSize(std::string png, unsigned width, unsigned height);
 
 } // namespace kestal::test

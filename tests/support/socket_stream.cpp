@@ -66,11 +66,11 @@ bool StopSignal::sleepFor(std::chrono::milliseconds duration) const {
     return ::poll(&fd, 1, static_cast<int>(duration.count())) == 0;
 }
 
-void IgnoreSigpipe() {
+void ignoreSigpipe() {
     ::signal(SIGPIPE, SIG_IGN);
 }
 
-int ListenOnLoopback(std::uint16_t& port) {
+int listenOnLoopback(std::uint16_t& port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
@@ -89,7 +89,7 @@ int ListenOnLoopback(std::uint16_t& port) {
     return fd;
 }
 
-int AcceptConnection(int listenFd, const StopSignal& stop) {
+int acceptConnection(int listenFd, const StopSignal& stop) {
     while (waitReady(listenFd, POLLIN, stop)) {
         const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd >= 0)
@@ -100,7 +100,7 @@ int AcceptConnection(int listenFd, const StopSignal& stop) {
     return -1;
 }
 
-int ConnectLoopback(const std::string& host, std::uint16_t port) {
+int connectLoopback(const std::string& host, std::uint16_t port) {
     in_addr parsed{};
     if (host == "localhost")
         parsed.s_addr = htonl(INADDR_LOOPBACK);

@@ -29,17 +29,17 @@ private:
 };
 
 // A peer that closes while a fake writes must not end the test program.
-void IgnoreSigpipe();
+void ignoreSigpipe();
 
 // A listening socket on 127.0.0.1 with a free port; -1 on failure.
-int ListenOnLoopback(std::uint16_t& port);
+int listenOnLoopback(std::uint16_t& port);
 
 // Waits for the next connection; -1 when stopped or on failure.
-int AcceptConnection(int listenFd, const StopSignal& stop);
+int acceptConnection(int listenFd, const StopSignal& stop);
 
 // A connection to 127.0.0.x; -1 on failure. Other addresses are refused: fakes never
 // reach beyond loopback.
-int ConnectLoopback(const std::string& host, std::uint16_t port);
+int connectLoopback(const std::string& host, std::uint16_t port);
 
 // One connected socket, plain or TLS (server side). Non-blocking underneath; every call
 // returns false on end of stream, error or stop.

@@ -4,10 +4,10 @@
 
 namespace kestal::test {
 
-TestAuthority::TestAuthority() : authority_(certs::MakeAuthority("Kestal Test Authority")) {
+TestAuthority::TestAuthority() : authority_(certs::makeAuthority("Kestal Test Authority")) {
     if (!dir_.isValid())
         throw std::runtime_error("TestAuthority: no temporary folder");
-    certs::WriteFile(caFile(), authority_.certPem, false);
+    certs::writeFile(caFile(), authority_.certPem, false);
 }
 
 std::string TestAuthority::caFile() const {
@@ -16,7 +16,7 @@ std::string TestAuthority::caFile() const {
 
 certs::KeyAndCert TestAuthority::serverCert(const std::vector<std::string>& dnsNames,
                                             const std::vector<std::string>& ipAddresses) const {
-    return certs::MakeServerCertificate(authority_, dnsNames, ipAddresses);
+    return certs::makeServerCertificate(authority_, dnsNames, ipAddresses);
 }
 
 } // namespace kestal::test

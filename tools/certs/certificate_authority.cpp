@@ -127,7 +127,7 @@ std::string subjectAltNames(const std::vector<std::string>& dnsNames,
 
 } // namespace
 
-KeyAndCert MakeAuthority(const std::string& commonName) {
+KeyAndCert makeAuthority(const std::string& commonName) {
     PkeyPtr key = newKey();
     X509Ptr cert = newCertificate(key.get(), commonName);
     check(X509_set_issuer_name(cert.get(), X509_get_subject_name(cert.get())) == 1, "issuer");
@@ -138,7 +138,7 @@ KeyAndCert MakeAuthority(const std::string& commonName) {
     return {keyToPem(key.get()), certToPem(cert.get())};
 }
 
-KeyAndCert MakeServerCertificate(const KeyAndCert& authority,
+KeyAndCert makeServerCertificate(const KeyAndCert& authority,
                                  const std::vector<std::string>& dnsNames,
                                  const std::vector<std::string>& ipAddresses) {
     const PkeyPtr caKey = keyFromPem(authority.keyPem);
@@ -160,7 +160,7 @@ KeyAndCert MakeServerCertificate(const KeyAndCert& authority,
     return {keyToPem(key.get()), certToPem(cert.get())};
 }
 
-void WriteFile(const std::string& path, const std::string& text, bool privateFile) {
+void writeFile(const std::string& path, const std::string& text, bool privateFile) {
     const mode_t mode = privateFile ? 0600 : 0644;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0)

@@ -12,16 +12,16 @@ struct KeyAndCert {
 };
 
 // A self-signed authority (EC P-256, CA:TRUE), valid from a day ago for 30 days.
-KeyAndCert MakeAuthority(const std::string& commonName);
+KeyAndCert makeAuthority(const std::string& commonName);
 
 // A server certificate signed by `authority` for the given names (subjectAltName DNS:...)
 // and addresses (IP:...), extended key usage serverAuth, same validity as the authority.
-KeyAndCert MakeServerCertificate(const KeyAndCert& authority,
+KeyAndCert makeServerCertificate(const KeyAndCert& authority,
                                  const std::vector<std::string>& dnsNames,
                                  const std::vector<std::string>& ipAddresses);
 
 // Writes `text` to `path`, replacing the file; mode 0600 when `privateFile`, else 0644.
 // Throws std::runtime_error on failure.
-void WriteFile(const std::string& path, const std::string& text, bool privateFile);
+void writeFile(const std::string& path, const std::string& text, bool privateFile);
 
 } // namespace kestal::certs

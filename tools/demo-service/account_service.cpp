@@ -66,7 +66,7 @@ void AccountService::handle(const std::string& formText, httplib::Response& res)
     Answer answer{400, errorBody(400, "Requête invalide."), "-> 400 malformed request"};
     try {
         if (const auto maps = FormFields(formText).value("maps"))
-            answer = answerRequest(ParseRequestText(DecodeUrl(*maps)));
+            answer = answerRequest(parseRequestText(DecodeUrl(*maps)));
         else
             answer.outcome = "-> 400 no request text";
     } catch (const DecodeUrlError&) {
@@ -74,7 +74,7 @@ void AccountService::handle(const std::string& formText, httplib::Response& res)
     }
     res.status = answer.status;
     res.set_content(answer.body.dump(), "application/json");
-    SetOutcome(res, answer.outcome);
+    setOutcome(res, answer.outcome);
 }
 
 AccountService::Answer AccountService::answerRequest(const json& request) {
@@ -108,7 +108,7 @@ AccountService::Answer AccountService::forgetPasswordAnswer(const json& request,
         return {403, errorBody(403, "Jeton de sécurité absent ou expiré."), what + "403"};
     if (!looksLikeEmail(email))
         return {400, errorBody(400, "L'adresse e-mail est mal formée."), what + "400"};
-    const DemoAccount* account = FindAccountByEmail(email);
+    const DemoAccount* account = findAccountByEmail(email);
     if (!account)
         return {401, errorBody(401, "Aucun compte client n'utilise cette adresse e-mail."),
                 what + "401"};
@@ -125,7 +125,7 @@ AccountService::Answer AccountService::loginAnswer(const json& request) {
     const std::string what = "LoginEC " + forLog(email) + " -> ";
     if (!looksLikeEmail(email))
         return {400, errorBody(400, "L'adresse e-mail est mal formée."), what + "400"};
-    const DemoAccount* account = FindAccountByEmail(email);
+    const DemoAccount* account = findAccountByEmail(email);
     if (!account || account->password != password)
         return {401, errorBody(401, "Identifiant ou mot de passe incorrect."), what + "401"};
     if (account->refusalStatus != 0)

@@ -48,7 +48,7 @@ Lines eligibilityLines(const DemoAccount& account, const std::string& iconBase) 
                 "Message:Votre compte ne permet pas encore d'être rappelé par un conseiller "
                 "Orvane."};
     Lines lines = {"Statut:OK", "EligibiliteKestalDigital:1", "NumTel:" + account.phone};
-    for (std::string& line : TopicLines(iconBase))
+    for (std::string& line : topicLines(iconBase))
         lines.push_back(std::move(line));
     return lines;
 }
@@ -65,7 +65,7 @@ void CallbackService::registerOn(httplib::Server& server) {
 
 void CallbackService::handleSalt(httplib::Response& res) {
     reply(res, {"Salt:" + salts_.issue()});
-    SetOutcome(res, "-> salt issued");
+    setOutcome(res, "-> salt issued");
 }
 
 void CallbackService::handleButton(const httplib::Request& req, httplib::Response& res) {
@@ -77,14 +77,14 @@ void CallbackService::handleButton(const httplib::Request& req, httplib::Respons
     if (!id || !salt || !pwd || !methode) {
         res.status = 400;
         reply(res, refusal("Requête incomplète ou mal formée."));
-        SetOutcome(res, "-> 400 malformed form");
+        setOutcome(res, "-> 400 malformed form");
         return;
     }
     const ButtonRequest request{*id, *salt, *pwd, *methode, form.value("Competence").value_or("")};
     const std::string iconBase = "http://127.0.0.1:" + std::to_string(req.local_port) + "/icons/";
     const Answer answer = answerButton(request, iconBase);
     reply(res, answer.lines);
-    SetOutcome(res, request.methode.substr(0, 20) + " id=" + trimmedId(request.id).substr(0, 20) +
+    setOutcome(res, request.methode.substr(0, 20) + " id=" + trimmedId(request.id).substr(0, 20) +
                         " -> " + answer.outcome);
 }
 
@@ -95,7 +95,7 @@ CallbackService::Answer CallbackService::answerButton(const ButtonRequest& reque
         return {refusal("Votre session a expiré. Merci de réessayer."), "KO unknown salt"};
     if (!passwordMatches(request))
         return {refusal("La demande n'a pas pu être authentifiée."), "KO wrong password"};
-    const DemoAccount* account = FindAccountByPaddedId(request.id);
+    const DemoAccount* account = findAccountByPaddedId(request.id);
     if (!account)
         return {refusal("Ce numéro de client est inconnu."), "KO unknown customer"};
     if (request.methode == "ELIGIBILITE")
@@ -105,7 +105,7 @@ CallbackService::Answer CallbackService::answerButton(const ButtonRequest& reque
     if (!account->eligible)
         return {refusal("Le rappel par un conseiller n'est pas disponible pour votre compte."),
                 "KO not eligible"};
-    if (!IsTopicCode(request.competence))
+    if (!isTopicCode(request.competence))
         return {refusal("Le motif de votre demande est inconnu."), "KO unknown topic"};
     // One short line: the client's message label runs past the window's right edge, so a
     // long first line would be cut.

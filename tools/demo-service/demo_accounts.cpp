@@ -77,36 +77,36 @@ std::string accountNote(const DemoAccount& account) {
 
 } // namespace
 
-const std::vector<DemoAccount>& DemoAccounts() {
+const std::vector<DemoAccount>& demoAccounts() {
     static const std::vector<DemoAccount> accounts = makeAccounts();
     return accounts;
 }
 
-const DemoAccount* FindAccountByEmail(std::string_view email) {
+const DemoAccount* findAccountByEmail(std::string_view email) {
     const std::string wanted = normalizedEmail(email);
-    for (const DemoAccount& account : DemoAccounts())
+    for (const DemoAccount& account : demoAccounts())
         if (account.email == wanted)
             return &account;
     return nullptr;
 }
 
-const DemoAccount* FindAccountByPaddedId(std::string_view paddedId) {
-    for (const DemoAccount& account : DemoAccounts())
-        if (PaddedUserId(account.id) == paddedId)
+const DemoAccount* findAccountByPaddedId(std::string_view paddedId) {
+    for (const DemoAccount& account : demoAccounts())
+        if (paddedUserId(account.id) == paddedId)
             return &account;
     return nullptr;
 }
 
-std::string PaddedUserId(std::string_view id) {
+std::string paddedUserId(std::string_view id) {
     std::string padded(id.size() < 16 ? 16 - id.size() : 0, ' ');
     padded.append(id);
     return padded;
 }
 
-std::string AccountsTable() {
+std::string accountsTable() {
     std::ostringstream out;
     out << "Demo accounts (e-mail / password / id / name / call-back):\n";
-    for (const DemoAccount& account : DemoAccounts())
+    for (const DemoAccount& account : demoAccounts())
         out << "  " << account.email << "  /  " << account.password << "  /  " << account.id
             << "  /  " << account.civilite << ". " << account.nom << "  /  " << accountNote(account)
             << '\n';

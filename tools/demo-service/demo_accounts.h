@@ -25,21 +25,21 @@ struct DemoAccount {
     bool mailboxBroken = false;
 };
 
-const std::vector<DemoAccount>& DemoAccounts();
+const std::vector<DemoAccount>& demoAccounts();
 
 // The account of an e-mail address, compared without surrounding blanks and without
 // regard to the case of ASCII letters; nullptr when none.
-const DemoAccount* FindAccountByEmail(std::string_view email);
+const DemoAccount* findAccountByEmail(std::string_view email);
 
 // The account whose number, right-aligned with spaces in 16 characters, is exactly
 // `paddedId`; nullptr when none.
-const DemoAccount* FindAccountByPaddedId(std::string_view paddedId);
+const DemoAccount* findAccountByPaddedId(std::string_view paddedId);
 
 // The customer number as the call-back service receives it: spaces in front up to 16
 // characters.
-std::string PaddedUserId(std::string_view id);
+std::string paddedUserId(std::string_view id);
 
 // The accounts as a text table for the console.
-std::string AccountsTable();
+std::string accountsTable();
 
 } // namespace kestal::demo

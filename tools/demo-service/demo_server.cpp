@@ -25,12 +25,12 @@ std::string prepareStateDir(const std::string& requested) {
 DemoServer::DemoServer(const DemoOptions& options, std::ostream& log, HostLimits limits)
     : log_(log), stateDir_(prepareStateDir(options.stateDir)), callbackService_(options.keySuffix),
       versionService_(options.announceUpdate),
-      iconFiles_(options.iconDir.empty() ? DefaultIconFolder() : options.iconDir) {
+      iconFiles_(options.iconDir.empty() ? defaultIconFolder() : options.iconDir) {
     endpoints_.caFile = stateDir_ + "/ca.pem";
     endpoints_.keySuffix = options.keySuffix;
     startAccountHost(options.accountPort, limits);
     startCallbackHost(options.callbackPort, limits);
-    WriteEndpointsFile(endpointsFile(), endpoints_);
+    writeEndpointsFile(endpointsFile(), endpoints_);
 }
 
 DemoServer::~DemoServer() {
@@ -45,7 +45,7 @@ void DemoServer::stop() {
 }
 
 void DemoServer::startAccountHost(int port, HostLimits limits) {
-    const TlsFiles tls = MakeTlsFiles(stateDir_);
+    const TlsFiles tls = makeTlsFiles(stateDir_);
     auto server = std::make_unique<httplib::SSLServer>(tls.certFile.c_str(), tls.keyFile.c_str());
     if (!server->is_valid())
         throw std::runtime_error("the TLS server cannot use " + tls.certFile);

@@ -6,7 +6,7 @@
 
 namespace kestal::demo {
 
-std::string EndpointsText(const Endpoints& endpoints) {
+std::string endpointsText(const Endpoints& endpoints) {
     return "KESTAL_ACCOUNT_URL=" + endpoints.accountUrl + "\n" +
            "KESTAL_CALLBACK_URL=" + endpoints.callbackUrl + "\n" +
            "KESTAL_VERSION_URL=" + endpoints.versionUrl + "\n" +
@@ -14,9 +14,9 @@ std::string EndpointsText(const Endpoints& endpoints) {
            "KESTAL_KEY_SUFFIX=" + endpoints.keySuffix + "\n";
 }
 
-void WriteEndpointsFile(const std::string& path, const Endpoints& endpoints) {
+void writeEndpointsFile(const std::string& path, const Endpoints& endpoints) {
     const std::string temporary = path + ".tmp";
-    certs::WriteFile(temporary, EndpointsText(endpoints), false);
+    certs::writeFile(temporary, endpointsText(endpoints), false);
     std::filesystem::rename(temporary, path);
 }
 

@@ -14,10 +14,10 @@ struct Endpoints {
 };
 
 // The KESTAL_* environment assignments of `endpoints`, one a line.
-std::string EndpointsText(const Endpoints& endpoints);
+std::string endpointsText(const Endpoints& endpoints);
 
-// Writes EndpointsText to `path` through a temporary file and a rename, so a script
+// Writes endpointsText to `path` through a temporary file and a rename, so a script
 // waiting for the file never reads half of it.
-void WriteEndpointsFile(const std::string& path, const Endpoints& endpoints);
+void writeEndpointsFile(const std::string& path, const Endpoints& endpoints);
 
 } // namespace kestal::demo

@@ -25,14 +25,14 @@ void IconFiles::handle(const std::string& stem, httplib::Response& res) const {
     std::ostringstream bytes;
     if (!file || !(bytes << file.rdbuf())) {
         res.status = 404;
-        SetOutcome(res, "-> 404 no icon " + stem);
+        setOutcome(res, "-> 404 no icon " + stem);
         return;
     }
     res.set_content(bytes.str(), "image/png");
-    SetOutcome(res, "-> icon " + stem);
+    setOutcome(res, "-> icon " + stem);
 }
 
-std::string DefaultIconFolder() {
+std::string defaultIconFolder() {
     return KESTAL_DEMO_ICON_DIR;
 }
 

@@ -20,6 +20,6 @@ private:
 };
 
 // The icon folder of the source tree.
-std::string DefaultIconFolder();
+std::string defaultIconFolder();
 
 } // namespace kestal::demo

@@ -31,7 +31,7 @@ void printStart(const DemoServer& server) {
               << "CA file:           " << e.caFile << "\n"
               << "Key suffix:        " << e.keySuffix << "\n"
               << "Endpoints:         " << server.endpointsFile() << "\n\n"
-              << AccountsTable() << "\nServing; Ctrl+C stops.\n"
+              << accountsTable() << "\nServing; Ctrl+C stops.\n"
               << std::flush;
 }
 
@@ -52,14 +52,14 @@ int run(const DemoOptions& options) {
 
 int main(int argc, char* argv[]) {
     try {
-        const DemoOptions options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        const DemoOptions options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
         if (options.showHelp) {
-            std::cout << UsageText(argv[0]);
+            std::cout << usageText(argv[0]);
             return 0;
         }
         return run(options);
     } catch (const OptionsError& e) {
-        std::cerr << e.what() << "\n" << UsageText(argv[0]);
+        std::cerr << e.what() << "\n" << usageText(argv[0]);
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "kestal_demo_service: " << e.what() << "\n";

@@ -5,7 +5,7 @@
 namespace kestal::demo {
 
 std::string OneTimeCodes::issue() {
-    std::string code = RandomAlphanumeric(length_);
+    std::string code = randomAlphanumeric(length_);
     const std::lock_guard lock(mutex_);
     outstanding_.insert(code);
     return code;

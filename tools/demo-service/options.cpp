@@ -33,7 +33,7 @@ private:
 
 } // namespace
 
-DemoOptions ParseOptions(const std::vector<std::string>& args) {
+DemoOptions parseOptions(const std::vector<std::string>& args) {
     DemoOptions options;
     ArgumentReader reader(args);
     while (!reader.done()) {
@@ -60,7 +60,7 @@ DemoOptions ParseOptions(const std::vector<std::string>& args) {
     return options;
 }
 
-std::string UsageText(const std::string& program) {
+std::string usageText(const std::string& program) {
     return "Usage: " + program +
            " [options]\n"
            "Local stand-in of the account, call-back and version services, on 127.0.0.1.\n"

@@ -27,8 +27,8 @@ public:
 
 // Reads the command-line arguments (without the program name). Throws OptionsError with
 // a message for the user on an unknown option, a missing value or a bad port.
-DemoOptions ParseOptions(const std::vector<std::string>& args);
+DemoOptions parseOptions(const std::vector<std::string>& args);
 
-std::string UsageText(const std::string& program);
+std::string usageText(const std::string& program);
 
 } // namespace kestal::demo

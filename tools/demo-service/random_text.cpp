@@ -19,7 +19,7 @@ unsigned char randomByte() {
 
 } // namespace
 
-std::string RandomAlphanumeric(std::size_t length) {
+std::string randomAlphanumeric(std::size_t length) {
     // Bytes above the largest multiple of the alphabet size are drawn again, so every
     // character is equally likely.
     constexpr unsigned limit = 256 - 256 % alphabet.size();

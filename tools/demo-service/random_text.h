@@ -7,6 +7,6 @@ namespace kestal::demo {
 
 // `length` letters and digits from the system's cryptographic generator: salts and tokens
 // stand for secrets, so they must not be guessable from earlier ones.
-std::string RandomAlphanumeric(std::size_t length);
+std::string randomAlphanumeric(std::size_t length);
 
 } // namespace kestal::demo

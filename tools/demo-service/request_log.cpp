@@ -4,12 +4,12 @@ namespace kestal::demo {
 
 void RequestLog::write(std::string_view method, std::string_view path, std::string_view outcome) {
     const std::string line =
-        Printable(method) + " " + Printable(path) + " " + Printable(outcome) + "\n";
+        printable(method) + " " + printable(path) + " " + printable(outcome) + "\n";
     const std::lock_guard lock(mutex_);
     out_ << line << std::flush;
 }
 
-std::string Printable(std::string_view text) {
+std::string printable(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)

@@ -22,6 +22,6 @@ private:
 
 // `text` with control characters replaced by "?", so that a value taken from a request
 // cannot start a line of its own in the log.
-std::string Printable(std::string_view text);
+std::string printable(std::string_view text);
 
 } // namespace kestal::demo

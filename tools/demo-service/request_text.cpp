@@ -261,7 +261,7 @@ private:
 
 } // namespace
 
-json ParseRequestText(std::string_view text) {
+json parseRequestText(std::string_view text) {
     return Parser(text).parseDocument();
 }
 

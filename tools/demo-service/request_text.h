@@ -16,6 +16,6 @@ public:
 // and bare words (true, false and null as in JSON, any other word as a string). Throws
 // RequestTextError on anything else, on nesting deeper than 32 objects and on trailing
 // text.
-nlohmann::json ParseRequestText(std::string_view text);
+nlohmann::json parseRequestText(std::string_view text);
 
 } // namespace kestal::demo

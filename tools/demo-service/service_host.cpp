@@ -42,7 +42,7 @@ void ServiceHost::installExceptionHandler() {
             }
             res.status = 500;
             res.set_content("", "text/plain");
-            SetOutcome(res, "-> 500 (" + what + ")");
+            setOutcome(res, "-> 500 (" + what + ")");
         });
 }
 

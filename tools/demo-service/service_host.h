@@ -54,8 +54,8 @@ inline constexpr const char* OutcomeHeader = "X-Kestal-Outcome";
 
 // Control characters are replaced first: the server drops a header value holding a line
 // break, and the outcome with it.
-inline void SetOutcome(httplib::Response& res, const std::string& outcome) {
-    res.set_header(OutcomeHeader, Printable(outcome));
+inline void setOutcome(httplib::Response& res, const std::string& outcome) {
+    res.set_header(OutcomeHeader, printable(outcome));
 }
 
 } // namespace kestal::demo

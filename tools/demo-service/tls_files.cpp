@@ -4,14 +4,14 @@
 
 namespace kestal::demo {
 
-TlsFiles MakeTlsFiles(const std::string& folder) {
-    const certs::KeyAndCert authority = certs::MakeAuthority("Kestal demo authority");
+TlsFiles makeTlsFiles(const std::string& folder) {
+    const certs::KeyAndCert authority = certs::makeAuthority("Kestal demo authority");
     const certs::KeyAndCert server =
-        certs::MakeServerCertificate(authority, {"localhost"}, {"127.0.0.1"});
+        certs::makeServerCertificate(authority, {"localhost"}, {"127.0.0.1"});
     TlsFiles files{folder + "/ca.pem", folder + "/server.pem", folder + "/server-key.pem"};
-    certs::WriteFile(files.caFile, authority.certPem, false);
-    certs::WriteFile(files.certFile, server.certPem, false);
-    certs::WriteFile(files.keyFile, server.keyPem, true);
+    certs::writeFile(files.caFile, authority.certPem, false);
+    certs::writeFile(files.certFile, server.certPem, false);
+    certs::writeFile(files.keyFile, server.keyPem, true);
     return files;
 }
 

@@ -13,6 +13,6 @@ struct TlsFiles {
 // Makes a fresh authority and a server certificate signed by it, and writes them into
 // `folder`. The authority's key never leaves memory, so nothing else can be signed with
 // it later.
-TlsFiles MakeTlsFiles(const std::string& folder);
+TlsFiles makeTlsFiles(const std::string& folder);
 
 } // namespace kestal::demo

@@ -29,23 +29,23 @@ std::string topicLine(const Topic& topic, std::string_view iconBase) {
 
 } // namespace
 
-const std::vector<Topic>& DemoTopics() {
+const std::vector<Topic>& demoTopics() {
     static const std::vector<Topic> topics = makeTopics();
     return topics;
 }
 
-std::vector<std::string> TopicLines(std::string_view iconBase) {
+std::vector<std::string> topicLines(std::string_view iconBase) {
     std::vector<std::string> lines;
     int number = 1;
-    for (const Topic& topic : DemoTopics())
+    for (const Topic& topic : demoTopics())
         lines.push_back("Comp" + std::to_string(number++) + ":" + topicLine(topic, iconBase));
     return lines;
 }
 
-bool IsTopicCode(std::string_view code) {
+bool isTopicCode(std::string_view code) {
     if (code.empty())
         return false;
-    for (const Topic& topic : DemoTopics())
+    for (const Topic& topic : demoTopics())
         if (topic.code == code)
             return true;
     return false;

@@ -15,13 +15,13 @@ struct Topic {
     int level = 0;
 };
 
-const std::vector<Topic>& DemoTopics();
+const std::vector<Topic>& demoTopics();
 
 // The answer lines "Comp1:" ... "CompN:" of the tree, icon stems prefixed by `iconBase`
 // (the address under which the icons are served, ending with "/").
-std::vector<std::string> TopicLines(std::string_view iconBase);
+std::vector<std::string> topicLines(std::string_view iconBase);
 
 // True when `code` names a topic (not a group) of the tree.
-bool IsTopicCode(std::string_view code);
+bool isTopicCode(std::string_view code);
 
 } // namespace kestal::demo

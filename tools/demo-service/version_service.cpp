@@ -18,7 +18,7 @@ void VersionService::registerOn(httplib::Server& server) {
     server.Get(VersionPath, [this](const httplib::Request&, httplib::Response& res) {
         const std::string version = announceUpdate_ ? "1.2" : "1.1";
         res.set_content(versionAnswer(version), "text/plain; charset=utf-8");
-        SetOutcome(res, "-> LastVersion " + version);
+        setOutcome(res, "-> LastVersion " + version);
     });
 }
 

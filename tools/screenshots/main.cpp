@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
     }
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     try {
-        kestal::screenshots::TakeTour(QDir(folder).absolutePath());
+        kestal::screenshots::takeTour(QDir(folder).absolutePath());
     } catch (const std::exception& e) {
         std::cerr << "kestal_screenshots: " << e.what() << '\n';
         return 1;

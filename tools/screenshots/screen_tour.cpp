@@ -63,7 +63,7 @@ QWidget* entryText(TForm1& form, const QString& title) {
 }
 
 bool menuShown(TForm1& form) {
-    return TForm1::Visible(form.CompChooseLabel) && !form.Competences.isEmpty();
+    return TForm1::visible(form.CompChooseLabel) && !form.Competences.isEmpty();
 }
 
 void loginScreens(TForm1& form, const WindowDriver& driver) {
@@ -72,7 +72,7 @@ void loginScreens(TForm1& form, const WindowDriver& driver) {
     driver.saveWindow(form, QStringLiteral("login"));
     WindowDriver::click(form.imgValiderLoginButton);
     WindowDriver::waitFor(QStringLiteral("the refusal"),
-                          [&] { return TForm1::Visible(form.imgReessayerButton); });
+                          [&] { return TForm1::visible(form.imgReessayerButton); });
     driver.saveWindow(form, QStringLiteral("login_refused"));
 }
 
@@ -82,7 +82,7 @@ void passwordResetScreens(TForm1& form, const WindowDriver& driver) {
     driver.saveWindow(form, QStringLiteral("password_reset"));
     WindowDriver::click(form.imgValiderForgetPasswordButton);
     WindowDriver::waitFor(QStringLiteral("the reset confirmation"),
-                          [&] { return TForm1::Visible(form.imgReturnLoginButton); });
+                          [&] { return TForm1::visible(form.imgReturnLoginButton); });
     driver.saveWindow(form, QStringLiteral("reset_sent"));
     WindowDriver::click(form.imgReturnLoginButton);
 }
@@ -100,7 +100,7 @@ void menuScreens(TForm1& form, const WindowDriver& driver) {
     driver.saveWindow(form, QStringLiteral("topic_chosen"));
     WindowDriver::click(form.imgRappelezMoiButton);
     WindowDriver::waitFor(QStringLiteral("the service's answer"),
-                          [&] { return TForm1::Visible(form.imgQuitterButton); });
+                          [&] { return TForm1::visible(form.imgQuitterButton); });
     driver.saveWindow(form, QStringLiteral("callback_sent"));
 }
 
@@ -148,7 +148,7 @@ void updateQuestionScreen(const WindowDriver& driver) {
 
 } // namespace
 
-void TakeTour(const QString& outputDir) {
+void takeTour(const QString& outputDir) {
     const WindowDriver driver(outputDir);
     StandIn standIn(false);
     pointClientAt(standIn.endpoints());

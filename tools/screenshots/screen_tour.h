@@ -6,6 +6,6 @@ namespace kestal::screenshots {
 
 // Takes the window through every screen against the local stand-in services and saves a
 // picture of each into `outputDir`. Throws TourError when a screen does not come.
-void TakeTour(const QString& outputDir);
+void takeTour(const QString& outputDir);
 
 } // namespace kestal::screenshots

@@ -44,12 +44,12 @@ QPixmap framed(QWidget& box) {
 } // namespace
 
 void WindowDriver::waitFor(const QString& what, const std::function<bool()>& settled) {
-    if (!QTest::qWaitFor([&] { return settled() && TCallThread::Running() == 0; }, SettleTimeout))
+    if (!QTest::qWaitFor([&] { return settled() && TCallThread::running() == 0; }, SettleTimeout))
         throw TourError("timed out waiting for: " + what.toStdString());
 }
 
 void WindowDriver::click(QWidget* control) {
-    if (!TForm1::Visible(control))
+    if (!TForm1::visible(control))
         throw TourError("not shown, cannot click: " + control->objectName().toStdString());
     QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
 }

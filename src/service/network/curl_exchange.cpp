@@ -134,7 +134,7 @@ bool run(const PreparedExchange& exchange, std::string& response) {
     curl_easy_setopt(easy.get(), CURLOPT_REQUEST_TARGET, exchange.target.c_str());
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, serverHeaders.list);
     const TransferOutcome outcome =
-        RunIdleBounded(easy.get(), exchange.readTimeout, exchange.exchangeLimit);
+        runIdleBounded(easy.get(), exchange.readTimeout, exchange.exchangeLimit);
     const bool overLimit = sink.overLimit || outcome.code == CURLE_FILESIZE_EXCEEDED;
     // Whatever part of the body arrived before a break-off is kept; an over-large one is not.
     if (!overLimit)
@@ -144,7 +144,7 @@ bool run(const PreparedExchange& exchange, std::string& response) {
 
 } // namespace
 
-void InitialiseCurl() {
+void initialiseCurl() {
     static std::once_flag once;
     std::call_once(once, [] {
         curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -156,9 +156,9 @@ void InitialiseCurl() {
     });
 }
 
-bool PerformExchange(const PreparedExchange& exchange, std::string& response) {
+bool performExchange(const PreparedExchange& exchange, std::string& response) {
     try {
-        InitialiseCurl();
+        initialiseCurl();
         return run(exchange, response);
     } catch (...) {
         // An exhausted allocator is a failed exchange too.

@@ -7,9 +7,9 @@
 namespace kestal::network {
 
 // libcurl's global set-up, once for the process.
-void InitialiseCurl();
+void initialiseCurl();
 
 // One prepared exchange through libcurl (see Functions::perform).
-bool PerformExchange(const PreparedExchange& exchange, std::string& response);
+bool performExchange(const PreparedExchange& exchange, std::string& response);
 
 } // namespace kestal::network

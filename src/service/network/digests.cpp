@@ -5,7 +5,7 @@
 
 namespace kestal::network {
 
-bool Md5(std::string_view bytes, Block& digest) {
+bool md5(std::string_view bytes, Block& digest) {
     // One digest context per thread, reused: setting one up costs more than hashing a name.
     static EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
     thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(
@@ -16,7 +16,7 @@ bool Md5(std::string_view bytes, Block& digest) {
            EVP_DigestFinal_ex(context.get(), digest.data(), &size) == 1 && size == digest.size();
 }
 
-bool EncryptAes128Block(const Block& key, const Block& plain, Block& cipher) {
+bool encryptAes128Block(const Block& key, const Block& plain, Block& cipher) {
     const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
                                                                               &EVP_CIPHER_CTX_free);
     int written = 0;

@@ -7,7 +7,7 @@
 namespace kestal::network {
 
 // The two primitives of libcrypto that the service layer uses (see Functions).
-bool Md5(std::string_view bytes, Block& digest);
-bool EncryptAes128Block(const Block& key, const Block& plain, Block& cipher);
+bool md5(std::string_view bytes, Block& digest);
+bool encryptAes128Block(const Block& key, const Block& plain, Block& cipher);
 
 } // namespace kestal::network

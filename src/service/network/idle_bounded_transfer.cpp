@@ -137,7 +137,7 @@ private:
 
 } // namespace
 
-TransferOutcome RunIdleBounded(CURL* easy, std::chrono::milliseconds idleLimit,
+TransferOutcome runIdleBounded(CURL* easy, std::chrono::milliseconds idleLimit,
                                std::chrono::milliseconds wholeLimit) {
     return IdleBoundedRunner(easy, idleLimit, wholeLimit).run();
 }

@@ -15,7 +15,7 @@ struct TransferOutcome {
 // server, the connection attempt included, is bounded; libcurl's low-speed limit averages
 // over whole seconds and cannot do this. It also ends `wholeLimit` after its start, so
 // that a server trickling a byte now and then cannot keep it alive without end.
-TransferOutcome RunIdleBounded(CURL* easy, std::chrono::milliseconds idleLimit,
+TransferOutcome runIdleBounded(CURL* easy, std::chrono::milliseconds idleLimit,
                                std::chrono::milliseconds wholeLimit);
 
 } // namespace kestal

@@ -5,9 +5,9 @@
 namespace {
 
 const kestal::network::Functions Table = {
-    kestal::network::InterfaceVersion,    &kestal::network::InitialiseCurl,
-    &kestal::network::PerformExchange,    &kestal::network::Md5,
-    &kestal::network::EncryptAes128Block,
+    kestal::network::InterfaceVersion,    &kestal::network::initialiseCurl,
+    &kestal::network::performExchange,    &kestal::network::md5,
+    &kestal::network::encryptAes128Block,
 };
 
 } // namespace
