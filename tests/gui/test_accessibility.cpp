@@ -2,6 +2,7 @@
 // does something has a name and a role, Tab reaches it, Enter and Space run it, the focus
 // is drawn, the mouse never moves the focus, and new messages are announced.
 #include "app/form1.h"
+#include "gui/menu_fixture.h"
 #include "support/temp_config_dir.h"
 
 #include <QAccessible>
@@ -13,22 +14,12 @@ using kestal::test::TempConfigDir;
 namespace {
 
 void buildMenu(TForm1& form) {
-    const QList<std::tuple<int, int, QString, QString>> entries = {
-        {-1, 0, "Ma commande", ""},
-        {0, 1, "Suivre ma commande", "SUIVI"},
-        {-1, 0, "Ma facture", "FACT"},
-    };
-    for (const auto& [parent, level, title, code] : entries) {
-        TCompetenceItem item;
-        item.ParentIndex = parent;
-        item.Level = level;
-        item.IconFile = "missing.png";
-        item.Title = title;
-        item.Code = code;
-        form.Competences.push_back(item);
-    }
     form.PhoneNumber = "+33612345678";
-    form.BuildCompetenceMenu();
+    kestal::test::buildMenu(form, {
+                                      {-1, 0, "Ma commande", ""},
+                                      {0, 1, "Suivre ma commande", "SUIVI"},
+                                      {-1, 0, "Ma facture", "FACT"},
+                                  });
 }
 
 // Brings the window to one of its screens the way its handlers do.

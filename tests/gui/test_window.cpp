@@ -2,6 +2,7 @@
 // the image buttons, the diagnostic version label and the rendered layout.
 #include "app/form1.h"
 #include "app/window_move.h"
+#include "gui/menu_fixture.h"
 #include "support/temp_config_dir.h"
 
 #include <QtTest>
@@ -16,22 +17,12 @@ std::unique_ptr<TForm1> newForm() {
 
 // A menu of one group holding two topics, and a top-level topic; no icons.
 void buildMenu(TForm1& form) {
-    const QList<std::tuple<int, int, QString, QString>> entries = {
-        {-1, 0, "Ma commande", ""},
-        {0, 1, "Suivre ma commande", "SUIVI"},
-        {0, 1, "Annuler ma commande", "ANNUL"},
-        {-1, 0, "Ma facture", "FACT"},
-    };
-    for (const auto& [parent, level, title, code] : entries) {
-        TCompetenceItem item;
-        item.ParentIndex = parent;
-        item.Level = level;
-        item.IconFile = "missing.png";
-        item.Title = title;
-        item.Code = code;
-        form.Competences.push_back(item);
-    }
-    form.BuildCompetenceMenu();
+    kestal::test::buildMenu(form, {
+                                      {-1, 0, "Ma commande", ""},
+                                      {0, 1, "Suivre ma commande", "SUIVI"},
+                                      {0, 1, "Annuler ma commande", "ANNUL"},
+                                      {-1, 0, "Ma facture", "FACT"},
+                                  });
 }
 
 QPalette darkPalette() {
