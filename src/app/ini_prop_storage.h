@@ -9,7 +9,7 @@
 // read-and-rewrite of the file.
 class TIniPropStorage {
 public:
-    QString IniFileName; // for display: the file is the one SetFile named
+    QString IniFileName; // for display: the file is the one setFile named
     QString IniSection;
 
     // Points the store at the file `path`, named in the file system's own bytes (which
