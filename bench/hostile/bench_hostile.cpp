@@ -60,7 +60,7 @@ const std::map<std::string, std::pair<const char*, Arrange>> Cases = {
       }}},
 };
 
-// The client's peak resident memory in BIcon, read from the kernel while it runs.
+// The client's peak resident memory in kB, read from the kernel while it runs.
 long peakRssKbOf(qint64 pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);)
@@ -69,7 +69,7 @@ long peakRssKbOf(qint64 pid) {
     return -1;
 }
 
-// Runs the client through one case; the peak in BIcon and the requests it sent.
+// Runs the client through one case; the peak in kB and the requests it sent.
 std::pair<long, std::size_t> runCase(Arrange arrange) {
     FakeServices services; // points the environment, hence the client, at the fakes
     arrange(services);

@@ -3,7 +3,7 @@
 // that frame, the processor time it used up to that frame, and its peak resident memory over
 // its whole run (which includes whatever it does after the first frame, and its exit):
 //   bench_startup_launch <program> [arguments...]
-//   -> "first_paint_ms=<ms> peak_rss_kb=<BIcon> cpu_ms=<ms> run_peak_rss_kb=<BIcon>"
+//   -> "first_paint_ms=<ms> peak_rss_kb=<kB> cpu_ms=<ms> run_peak_rss_kb=<kB>"
 // The program reports the monotonic clock, its memory and its processor time at its first
 // paint; both sides read the same system-wide clock.
 #include <chrono>
