@@ -46,6 +46,17 @@ private:
     std::atomic<bool> released_{false};
 };
 
+// A returning customer (identifier 1234): the window asks for their topic list at once.
+void rememberCustomer(FakeServices& services) {
+    services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+}
+
+// Shows the window and runs its delayed start, as the program does.
+void openWindow(TForm1& form) {
+    form.show();
+    form.StartDelayedTimerTimer();
+}
+
 // Controls of topic rows that still exist (rows of an earlier list go with deleteLater).
 int liveRows(const TForm1& form) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -75,10 +86,9 @@ private slots:
         services.eligibilityAnswer = topics(services, "Ancien");
         Latch latch;
         latch.hold(services, 1);
-        services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+        rememberCustomer(services);
         TForm1 form;
-        form.show();
-        form.StartDelayedTimerTimer();
+        openWindow(form);
         QVERIFY(latch.waitUntilHeld());
         click(form.ChangeUser);
         latch.release();
@@ -105,14 +115,13 @@ private slots:
         services.eligibilityAnswer = topics(services, "Ancien");
         Latch latch;
         latch.hold(services, 1);
-        services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+        rememberCustomer(services);
         services.userId = std::string(12, ' ') + "5678";
         services.account = [](const RecordedRequest&) {
             return acceptedLogin("5678", "Mme", "Suivante");
         };
         TForm1 form;
-        form.show();
-        form.StartDelayedTimerTimer();
+        openWindow(form);
         QVERIFY(latch.waitUntilHeld());
         click(form.ChangeUser);
         services.eligibilityAnswer = topics(services, "Nouveau");
@@ -144,10 +153,9 @@ private slots:
     void secondListReplacesTheFirst() {
         FakeServices services;
         services.eligibilityAnswer = topics(services, "Premier");
-        services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+        rememberCustomer(services);
         TForm1 form;
-        form.show();
-        form.StartDelayedTimerTimer();
+        openWindow(form);
         QVERIFY(waitForWorkers());
         QCOMPARE(liveRows(form), 2);
         click(form.Competences[0].CaptionLabel); // a topic: the confirmation shows
@@ -178,10 +186,9 @@ private slots:
         services.eligibilityAnswer = topics(services, "Lent");
         Latch latch;
         latch.hold(services, 1);
-        services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+        rememberCustomer(services);
         TForm1 form;
-        form.show();
-        form.StartDelayedTimerTimer();
+        openWindow(form);
         QVERIFY(latch.waitUntilHeld());
         services.eligibilityAnswer = topics(services, "Rapide");
         form.Button2Click();
