@@ -10,12 +10,10 @@
 #include <string.h>
 
 namespace {
+
 QString fromUtf8(const std::string& text) {
     return QString::fromStdString(text);
 }
-} // namespace
-
-namespace {
 
 // The password as the login worker takes it: copied straight into wiped memory, and the
 // one conversion buffer on the way wiped too.
