@@ -5,7 +5,7 @@
 #include "demo-service/request_text.h"
 #include "fuzz_check.h"
 #include "service/account_requests.h"
-#include "service/url_encoding.h"
+#include "service/transport/url_encoding.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -24,8 +24,8 @@
 // - Path, query and fragment: ours keeps them verbatim (a "#..." included) for the request
 //   target, libcurl never sees them.
 #include "fuzz_check.h"
-#include "service/request_head.h"
-#include "service/request_url.h"
+#include "service/transport/request_head.h"
+#include "service/transport/request_url.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -2,7 +2,7 @@
 // unreserved characters and "%XX", and DecodeUrl either gives the whole decoding (the one
 // a plain reading of the escapes gives) or throws DecodeUrlError, never a part.
 #include "fuzz_check.h"
-#include "service/url_encoding.h"
+#include "service/transport/url_encoding.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // the fake services, in this process, answer as badly as they can. The peak is read once
 // the client has been quiet for two seconds; then the client is stopped.
 #include "gui/client_fixture.h"
-#include "service/http_transport.h"
+#include "service/transport/http_transport.h"
 #include "support/png_pictures.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // show the first screen, and all of it would delay that frame.
 #include "app/form1.h"
 #include "app/image_list.h"
-#include "service/network_loader.h"
+#include "service/transport/network_loader.h"
 
 #include <QMetaObject>
 

@@ -2,7 +2,7 @@
 // the proxy of the settings file.
 #include "app/form1.h"
 #include "service/endpoints.h"
-#include "service/transport_setup.h"
+#include "service/transport/transport_setup.h"
 
 QString TForm1::AccountServiceURL() const {
     return QString::fromStdString(kestal::endpointsFor(RecetteMode).AccountServiceURL);

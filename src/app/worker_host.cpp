@@ -4,7 +4,7 @@
 #include "service/call_thread.h"
 #include "service/endpoints.h"
 #include "service/request_password.h"
-#include "service/transport_setup.h"
+#include "service/transport/transport_setup.h"
 #include "service/work_meter.h"
 
 #include <string.h>

@@ -2,9 +2,9 @@
 // open the next level, a back arrow, and the confirmation question for a chosen topic.
 #include "app/fonts.h"
 #include "app/form1.h"
-#include "service/http_transport.h"
 #include "service/icon_cache.h"
 #include "service/menu_navigation.h"
+#include "service/transport/http_transport.h"
 #include "service/work_meter.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "service/account_requests.h"
 
-#include "service/url_encoding.h"
+#include "service/transport/url_encoding.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "service/endpoints.h"
-#include "service/http_transport.h"
 #include "service/secret_text.h"
 #include "service/topic_list.h"
+#include "service/transport/http_transport.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "service/icon_cache.h"
 
 #include "service/atomic_file.h"
-#include "service/network_loader.h"
+#include "service/transport/network_loader.h"
 
 #include <mutex>
 #include <png.h>

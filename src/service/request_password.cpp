@@ -2,7 +2,7 @@
 
 #include "build_config.h"
 #include "service/base64.h"
-#include "service/network_loader.h"
+#include "service/transport/network_loader.h"
 
 #include <algorithm>
 #include <cstdlib>

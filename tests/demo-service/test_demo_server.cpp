@@ -3,7 +3,7 @@
 #include "demo-service/topic_tree.h"
 #include "service/key_value.h"
 #include "service/request_password.h"
-#include "service/url_encoding.h"
+#include "service/transport/url_encoding.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -6,8 +6,8 @@
 #include "demo-service/request_text.h"
 #include "gui/client_fixture.h"
 #include "service/call_thread.h"
-#include "service/http_transport.h"
-#include "service/url_encoding.h"
+#include "service/transport/http_transport.h"
+#include "service/transport/url_encoding.h"
 #include "support/png_pictures.h"
 
 #include <QProcess>

@@ -2,7 +2,7 @@
 // services on 127.0.0.1; the update check before a login; the question dialog.
 #include "gui/client_fixture.h"
 #include "service/call_thread.h"
-#include "service/url_encoding.h"
+#include "service/transport/url_encoding.h"
 
 #include <QDesktopServices>
 #include <QtTest>

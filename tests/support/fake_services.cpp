@@ -2,7 +2,7 @@
 
 #include "demo-service/request_text.h"
 #include "service/request_password.h"
-#include "service/url_encoding.h"
+#include "service/transport/url_encoding.h"
 #include "support/png_pictures.h"
 
 #include <QByteArray>

@@ -4,7 +4,7 @@
 #include "demo-service/form_fields.h"
 #include "demo-service/request_text.h"
 #include "demo-service/service_host.h"
-#include "service/url_encoding.h"
+#include "service/transport/url_encoding.h"
 
 #include <optional>
 

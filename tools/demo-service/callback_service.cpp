@@ -5,7 +5,7 @@
 #include "demo-service/service_host.h"
 #include "demo-service/topic_tree.h"
 #include "service/request_password.h"
-#include "service/url_encoding.h"
+#include "service/transport/url_encoding.h"
 
 #include <optional>
 

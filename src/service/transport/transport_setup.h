@@ -1,7 +1,7 @@
 #pragma once
 
-#include "service/http_transport.h"
 #include "service/ini_file.h"
+#include "service/transport/http_transport.h"
 
 namespace kestal {
 

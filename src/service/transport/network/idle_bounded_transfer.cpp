@@ -1,4 +1,4 @@
-#include "service/network/idle_bounded_transfer.h"
+#include "service/transport/network/idle_bounded_transfer.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/request_url.h"
+#include "service/transport/request_url.h"
 
 #include <cstddef>
 #include <optional>

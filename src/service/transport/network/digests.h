@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/network_module.h"
+#include "service/transport/network_module.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/time_of_day.h"
+#include "service/transport/time_of_day.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "service/transport_setup.h"
+#include "service/transport/transport_setup.h"
 
 #include "service/endpoints.h"
 

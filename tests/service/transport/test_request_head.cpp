@@ -1,5 +1,5 @@
-#include "service/request_head.h"
-#include "service/request_url.h"
+#include "service/transport/request_head.h"
+#include "service/transport/request_url.h"
 
 #include <QtTest>
 

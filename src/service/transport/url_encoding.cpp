@@ -1,4 +1,4 @@
-#include "service/url_encoding.h"
+#include "service/transport/url_encoding.h"
 
 namespace kestal {
 namespace {

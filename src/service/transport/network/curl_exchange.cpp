@@ -1,6 +1,6 @@
-#include "service/network/curl_exchange.h"
+#include "service/transport/network/curl_exchange.h"
 
-#include "service/network/idle_bounded_transfer.h"
+#include "service/transport/network/idle_bounded_transfer.h"
 
 #include <csignal>
 #include <curl/curl.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/request_head.h"
+#include "service/transport/request_head.h"
 
 #include <array>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "service/request_head.h"
+#include "service/transport/request_head.h"
 
 #include "service/base64.h"
 

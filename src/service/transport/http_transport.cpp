@@ -1,8 +1,8 @@
-#include "service/http_transport.h"
+#include "service/transport/http_transport.h"
 
-#include "service/network_loader.h"
-#include "service/request_head.h"
-#include "service/request_url.h"
+#include "service/transport/network_loader.h"
+#include "service/transport/request_head.h"
+#include "service/transport/request_url.h"
 #include "service/work_meter.h"
 
 #include <optional>

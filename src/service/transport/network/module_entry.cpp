@@ -1,6 +1,6 @@
 // The one symbol the module exports: the table of what it offers.
-#include "service/network/curl_exchange.h"
-#include "service/network/digests.h"
+#include "service/transport/network/curl_exchange.h"
+#include "service/transport/network/digests.h"
 
 namespace {
 

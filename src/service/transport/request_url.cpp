@@ -1,4 +1,4 @@
-#include "service/request_url.h"
+#include "service/transport/request_url.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "service/http_transport.h"
+#include "service/transport/http_transport.h"
 #include "support/fake_http_server.h"
 #include "support/fake_proxy.h"
 #include "support/test_authority.h"

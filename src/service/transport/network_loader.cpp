@@ -1,4 +1,4 @@
-#include "service/network_loader.h"
+#include "service/transport/network_loader.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "service/network/digests.h"
+#include "service/transport/network/digests.h"
 
 #include <memory>
 #include <openssl/evp.h>

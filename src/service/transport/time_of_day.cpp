@@ -1,4 +1,4 @@
-#include "service/time_of_day.h"
+#include "service/transport/time_of_day.h"
 
 #include <algorithm>
 #include <chrono>
