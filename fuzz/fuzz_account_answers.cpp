@@ -2,7 +2,7 @@
 // on any text only UnreadableAnswer may escape, and a whole number, however long, reads
 // as its decimal text (an identifier must reach the settings file digit for digit).
 #include "fuzz_check.h"
-#include "service/account_answers.h"
+#include "service/account/account_answers.h"
 #include "service/unreadable_answer.h"
 
 #include <array>

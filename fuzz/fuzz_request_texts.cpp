@@ -4,7 +4,7 @@
 #include "demo-service/form_fields.h"
 #include "demo-service/request_text.h"
 #include "fuzz_check.h"
-#include "service/account_requests.h"
+#include "service/account/account_requests.h"
 #include "service/transport/url_encoding.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/account_answers.h"
+#include "service/account/account_answers.h"
 #include "service/call_context.h"
 #include "service/call_thread_host.h"
 

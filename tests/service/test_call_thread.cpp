@@ -3,7 +3,7 @@
 // actions of every step, answers it cannot read, the salt loop, the login outcomes that
 // decide whether the chain goes on, and the icon cache. The services are fake servers on
 // 127.0.0.1; the worker's clock is injected where the elapsed time decides the text.
-#include "service/account_requests.h"
+#include "service/account/account_requests.h"
 #include "service/call_thread.h"
 #include "service/callback_requests.h"
 #include "service/request_password.h"

@@ -1,4 +1,4 @@
-#include "service/account_answers.h"
+#include "service/account/account_answers.h"
 
 #include "service/blanks.h"
 #include "service/unreadable_answer.h"

@@ -1,5 +1,5 @@
 // Reading the account service's answers: whether they hold a value, and members as text.
-#include "service/account_answers.h"
+#include "service/account/account_answers.h"
 #include "service/unreadable_answer.h"
 
 #include <QtTest>

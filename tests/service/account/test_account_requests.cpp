@@ -1,6 +1,6 @@
 // The account service's request texts byte for byte, the escaping of what the customer
 // types, and the "maps" field that carries a text.
-#include "service/account_requests.h"
+#include "service/account/account_requests.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "service/account_requests.h"
+#include "service/account/account_requests.h"
 
 #include "service/transport/url_encoding.h"
 

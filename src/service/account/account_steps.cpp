@@ -1,6 +1,6 @@
 // The worker's steps with the account service: token, password reset, login.
-#include "service/account_answers.h"
-#include "service/account_requests.h"
+#include "service/account/account_answers.h"
+#include "service/account/account_requests.h"
 #include "service/answer_texts.h"
 #include "service/call_thread.h"
 #include "service/unreadable_answer.h"
