@@ -4,7 +4,7 @@
 // digits + ".png", and no list is longer than the limit. The answer is read twice with the
 // same groups, as two eligibility answers of one session are.
 #include "fuzz_check.h"
-#include "service/topic_list.h"
+#include "service/callback/topic_list.h"
 #include "service/unreadable_answer.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // to refuse one of 50 000 (the key/value index of the answer, then readTopicList), and the time to
 // build the topic menu of 500 entries on the offscreen platform with no icon in the cache.
 #include "app/form1.h"
+#include "service/callback/topic_list.h"
 #include "service/key_value.h"
-#include "service/topic_list.h"
 #include "service/unreadable_answer.h"
 #include "support/temp_config_dir.h"
 

@@ -7,7 +7,7 @@
 #include "app/ini_prop_storage.h"
 #include "service/call_context.h"
 #include "service/call_thread_host.h"
-#include "service/menu_navigation.h"
+#include "service/callback/menu_navigation.h"
 
 #include <QMessageBox>
 #include <QPixmap>

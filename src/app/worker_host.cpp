@@ -2,8 +2,8 @@
 // the steps it hands over to the main thread.
 #include "app/form1.h"
 #include "service/call_thread.h"
+#include "service/callback/request_password.h"
 #include "service/endpoints.h"
-#include "service/request_password.h"
 #include "service/transport/transport_setup.h"
 #include "service/work_meter.h"
 

@@ -2,8 +2,8 @@
 // open the next level, a back arrow, and the confirmation question for a chosen topic.
 #include "app/fonts.h"
 #include "app/form1.h"
-#include "service/icon_cache.h"
-#include "service/menu_navigation.h"
+#include "service/callback/icon_cache.h"
+#include "service/callback/menu_navigation.h"
 #include "service/transport/http_transport.h"
 #include "service/work_meter.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/topic_list.h"
+#include "service/callback/topic_list.h"
 
 #include <array>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // the icon cache, the menu, the confirmation and the call-back, the returning customer.
 #include "gui/client_fixture.h"
 #include "service/call_thread.h"
-#include "service/icon_cache.h"
-#include "service/request_password.h"
+#include "service/callback/icon_cache.h"
+#include "service/callback/request_password.h"
 
 #include <QtTest>
 

@@ -5,8 +5,8 @@
 // 127.0.0.1; the worker's clock is injected where the elapsed time decides the text.
 #include "service/account/account_requests.h"
 #include "service/call_thread.h"
-#include "service/callback_requests.h"
-#include "service/request_password.h"
+#include "service/callback/callback_requests.h"
+#include "service/callback/request_password.h"
 #include "support/fake_services.h"
 #include "support/png_pictures.h"
 

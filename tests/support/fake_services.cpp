@@ -1,7 +1,7 @@
 #include "support/fake_services.h"
 
 #include "demo-service/request_text.h"
-#include "service/request_password.h"
+#include "service/callback/request_password.h"
 #include "service/transport/url_encoding.h"
 #include "support/png_pictures.h"
 

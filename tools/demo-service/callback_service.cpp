@@ -4,7 +4,7 @@
 #include "demo-service/form_fields.h"
 #include "demo-service/service_host.h"
 #include "demo-service/topic_tree.h"
-#include "service/request_password.h"
+#include "service/callback/request_password.h"
 #include "service/transport/url_encoding.h"
 
 #include <optional>

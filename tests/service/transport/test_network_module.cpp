@@ -1,7 +1,7 @@
 // The network module is loaded on first use or by the preload; requests, digests and
 // request passwords that come while it is loading wait for it and never fail for it.
-#include "service/icon_cache.h"
-#include "service/request_password.h"
+#include "service/callback/icon_cache.h"
+#include "service/callback/request_password.h"
 #include "service/transport/http_transport.h"
 #include "service/transport/network_loader.h"
 #include "support/fake_http_server.h"

@@ -1,6 +1,6 @@
 // Where a click in the topic menu leads: the rows shown, the back arrow's target and hint,
 // and the menu path afterwards, over one small tree and a few malformed lists.
-#include "service/menu_navigation.h"
+#include "service/callback/menu_navigation.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // The call-back service's form bodies byte for byte, the form of the request password and
 // the phone number without its country code.
-#include "service/callback_requests.h"
+#include "service/callback/callback_requests.h"
 
 #include <QtTest>
 

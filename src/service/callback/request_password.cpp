@@ -1,4 +1,4 @@
-#include "service/request_password.h"
+#include "service/callback/request_password.h"
 
 #include "build_config.h"
 #include "service/base64.h"

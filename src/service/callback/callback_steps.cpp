@@ -2,10 +2,10 @@
 // call-back request.
 #include "service/answer_texts.h"
 #include "service/call_thread.h"
-#include "service/callback_requests.h"
-#include "service/icon_cache.h"
+#include "service/callback/callback_requests.h"
+#include "service/callback/icon_cache.h"
+#include "service/callback/request_password.h"
 #include "service/key_value.h"
-#include "service/request_password.h"
 
 #include <algorithm>
 #include <chrono>

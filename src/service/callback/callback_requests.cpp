@@ -1,4 +1,4 @@
-#include "service/callback_requests.h"
+#include "service/callback/callback_requests.h"
 
 namespace kestal {
 namespace {

@@ -1,4 +1,4 @@
-#include "service/menu_navigation.h"
+#include "service/callback/menu_navigation.h"
 
 namespace kestal {
 namespace {

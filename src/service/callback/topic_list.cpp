@@ -1,6 +1,6 @@
-#include "service/topic_list.h"
+#include "service/callback/topic_list.h"
 
-#include "service/icon_cache.h"
+#include "service/callback/icon_cache.h"
 #include "service/unreadable_answer.h"
 
 #include <charconv>

@@ -1,6 +1,6 @@
 // The icon cache keeps small, whole PNG pictures only, a failed write leaves nothing
 // behind, and an icon that failed is remembered for the rest of the run.
-#include "service/icon_cache.h"
+#include "service/callback/icon_cache.h"
 #include "support/png_pictures.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 // Reading the topic list of an eligibility answer: which lines are topics and which groups,
 // where each entry hangs in the tree, the icon file names, and the lines that stop the read.
-#include "service/topic_list.h"
+#include "service/callback/topic_list.h"
 #include "service/unreadable_answer.h"
 
 #include <QtTest>

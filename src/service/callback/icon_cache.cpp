@@ -1,4 +1,4 @@
-#include "service/icon_cache.h"
+#include "service/callback/icon_cache.h"
 
 #include "service/atomic_file.h"
 #include "service/transport/network_loader.h"
