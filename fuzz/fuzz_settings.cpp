@@ -6,7 +6,7 @@
 // The keys written are the program's own kind of key (letters, digits, "_"): every key the
 // program writes is a constant of that kind, while a value comes from a server.
 #include "fuzz_check.h"
-#include "service/ini_file.h"
+#include "service/settings/ini_file.h"
 
 #include <algorithm>
 #include <cstddef>

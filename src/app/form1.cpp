@@ -4,8 +4,8 @@
 #include "app/accessible_control.h"
 #include "app/version_info.h"
 #include "app/window_move.h"
-#include "service/atomic_file.h"
-#include "service/config_dir.h"
+#include "service/settings/atomic_file.h"
+#include "service/settings/config_dir.h"
 #include "service/work_meter.h"
 
 #include <QCursor>

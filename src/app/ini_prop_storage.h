@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/ini_file.h"
+#include "service/settings/ini_file.h"
 
 #include <QString>
 #include <string>

@@ -2,7 +2,7 @@
 #include "app/form1.h"
 #include "app/version_info.h"
 #include "service/call_thread.h"
-#include "service/endpoints.h"
+#include "service/settings/endpoints.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,7 +1,7 @@
 // The window's requests: the endpoints of the environment in force and the transport with
 // the proxy of the settings file.
 #include "app/form1.h"
-#include "service/endpoints.h"
+#include "service/settings/endpoints.h"
 #include "service/transport/transport_setup.h"
 
 QString TForm1::AccountServiceURL() const {

@@ -3,7 +3,7 @@
 #include "app/form1.h"
 #include "service/call_thread.h"
 #include "service/callback/request_password.h"
-#include "service/endpoints.h"
+#include "service/settings/endpoints.h"
 #include "service/transport/transport_setup.h"
 #include "service/work_meter.h"
 

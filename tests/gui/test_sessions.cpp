@@ -3,7 +3,7 @@
 // replaces the earlier one.
 #include "gui/client_fixture.h"
 #include "service/call_thread.h"
-#include "service/ini_file.h"
+#include "service/settings/ini_file.h"
 
 #include <QtTest>
 #include <atomic>

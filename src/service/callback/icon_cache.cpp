@@ -1,6 +1,6 @@
 #include "service/callback/icon_cache.h"
 
-#include "service/atomic_file.h"
+#include "service/settings/atomic_file.h"
 #include "service/transport/network_loader.h"
 
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "service/transport/transport_setup.h"
 
-#include "service/endpoints.h"
+#include "service/settings/endpoints.h"
 
 namespace kestal {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/ini_file.h"
+#include "service/settings/ini_file.h"
 #include "service/transport/http_transport.h"
 
 namespace kestal {

@@ -1,4 +1,4 @@
-#include "service/atomic_file.h"
+#include "service/settings/atomic_file.h"
 
 #include "service/work_meter.h"
 

@@ -1,8 +1,8 @@
 // The settings folder, the INI reader and writer, and the endpoint choice.
-#include "service/atomic_file.h"
-#include "service/config_dir.h"
-#include "service/endpoints.h"
-#include "service/ini_file.h"
+#include "service/settings/atomic_file.h"
+#include "service/settings/config_dir.h"
+#include "service/settings/endpoints.h"
+#include "service/settings/ini_file.h"
 
 #include <QtTest>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "service/config_dir.h"
+#include "service/settings/config_dir.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "service/endpoints.h"
+#include "service/settings/endpoints.h"
 
 #include "build_config.h"
 
