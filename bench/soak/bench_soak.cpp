@@ -6,7 +6,7 @@
 //   build/bench/soak/bench_soak [visits]      (default 1000)
 #include "app/form1.h"
 #include "demo-service/demo_server.h"
-#include "service/call_thread.h"
+#include "service/worker/call_thread.h"
 #include "support/temp_config_dir.h"
 
 #include <QApplication>

@@ -9,8 +9,8 @@
 //   bench_visit [visits (default: 20)]
 #include "app/form1.h"
 #include "demo-service/demo_server.h"
-#include "service/call_thread.h"
 #include "service/work_meter.h"
+#include "service/worker/call_thread.h"
 #include "support/temp_config_dir.h"
 
 #include <QApplication>

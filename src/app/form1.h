@@ -5,9 +5,9 @@
 #include "app/customer_state.h"
 #include "app/image_list.h"
 #include "app/ini_prop_storage.h"
-#include "service/call_context.h"
-#include "service/call_thread_host.h"
 #include "service/callback/menu_navigation.h"
+#include "service/worker/call_context.h"
+#include "service/worker/call_thread_host.h"
 
 #include <QMessageBox>
 #include <QPixmap>

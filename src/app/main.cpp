@@ -1,8 +1,8 @@
 #include "app/first_paint_exit.h"
 #include "app/form1.h"
 #include "app/version_info.h"
-#include "service/call_thread.h"
 #include "service/settings/endpoints.h"
+#include "service/worker/call_thread.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

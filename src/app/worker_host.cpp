@@ -1,11 +1,11 @@
 // The window's side of the worker: starting one with copies of what its chain needs, and
 // the steps it hands over to the main thread.
 #include "app/form1.h"
-#include "service/call_thread.h"
 #include "service/callback/request_password.h"
 #include "service/settings/endpoints.h"
 #include "service/transport/transport_setup.h"
 #include "service/work_meter.h"
+#include "service/worker/call_thread.h"
 
 #include <string.h>
 

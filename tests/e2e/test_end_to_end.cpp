@@ -2,7 +2,7 @@
 // against the local stand-in of the three services on 127.0.0.1.
 #include "app/form1.h"
 #include "demo-service/demo_server.h"
-#include "service/call_thread.h"
+#include "service/worker/call_thread.h"
 #include "support/temp_config_dir.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 #include "gui/client_fixture.h"
 
-#include "service/call_thread.h"
+#include "service/worker/call_thread.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -5,9 +5,9 @@
 // a slow server gives the connection text rather than the time-out text.
 #include "demo-service/request_text.h"
 #include "gui/client_fixture.h"
-#include "service/call_thread.h"
 #include "service/transport/http_transport.h"
 #include "service/transport/url_encoding.h"
+#include "service/worker/call_thread.h"
 #include "support/png_pictures.h"
 
 #include <QProcess>

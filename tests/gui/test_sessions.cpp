@@ -2,8 +2,8 @@
 // the customer who left, also what their workers bring back afterwards; a new topic list
 // replaces the earlier one.
 #include "gui/client_fixture.h"
-#include "service/call_thread.h"
 #include "service/settings/ini_file.h"
+#include "service/worker/call_thread.h"
 
 #include <QtTest>
 #include <atomic>

@@ -1,9 +1,9 @@
 // The call-back request end to end against fake services: salt, eligibility and topic list,
 // the icon cache, the menu, the confirmation and the call-back, the returning customer.
 #include "gui/client_fixture.h"
-#include "service/call_thread.h"
 #include "service/callback/icon_cache.h"
 #include "service/callback/request_password.h"
+#include "service/worker/call_thread.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "screenshots/window_driver.h"
 
 #include "app/form1.h"
-#include "service/call_thread.h"
+#include "service/worker/call_thread.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

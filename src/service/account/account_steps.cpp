@@ -2,8 +2,8 @@
 #include "service/account/account_answers.h"
 #include "service/account/account_requests.h"
 #include "service/answer_texts.h"
-#include "service/call_thread.h"
 #include "service/unreadable_answer.h"
+#include "service/worker/call_thread.h"
 
 #include <algorithm>
 #include <string_view>

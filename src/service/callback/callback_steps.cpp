@@ -1,11 +1,11 @@
 // The worker's steps with the call-back service: salt, eligibility and topic list,
 // call-back request.
 #include "service/answer_texts.h"
-#include "service/call_thread.h"
 #include "service/callback/callback_requests.h"
 #include "service/callback/icon_cache.h"
 #include "service/callback/request_password.h"
 #include "service/key_value.h"
+#include "service/worker/call_thread.h"
 
 #include <algorithm>
 #include <chrono>

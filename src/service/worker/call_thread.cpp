@@ -1,9 +1,9 @@
-#include "service/call_thread.h"
+#include "service/worker/call_thread.h"
 
 #include "service/answer_texts.h"
 #include "service/blanks.h"
-#include "service/happens_before.h"
 #include "service/work_meter.h"
+#include "service/worker/happens_before.h"
 
 #include <QMetaObject>
 #include <algorithm>

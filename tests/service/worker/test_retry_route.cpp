@@ -1,6 +1,6 @@
 // Where the retry button leads: the login screen, the reset screen, or a new worker with
 // the operation code that failed. Codes compare exactly.
-#include "service/retry_route.h"
+#include "service/worker/retry_route.h"
 
 #include <QtTest>
 

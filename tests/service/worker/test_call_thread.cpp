@@ -4,9 +4,9 @@
 // decide whether the chain goes on, and the icon cache. The services are fake servers on
 // 127.0.0.1; the worker's clock is injected where the elapsed time decides the text.
 #include "service/account/account_requests.h"
-#include "service/call_thread.h"
 #include "service/callback/callback_requests.h"
 #include "service/callback/request_password.h"
+#include "service/worker/call_thread.h"
 #include "support/fake_services.h"
 #include "support/png_pictures.h"
 

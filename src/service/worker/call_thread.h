@@ -1,8 +1,8 @@
 #pragma once
 
 #include "service/account/account_answers.h"
-#include "service/call_context.h"
-#include "service/call_thread_host.h"
+#include "service/worker/call_context.h"
+#include "service/worker/call_thread_host.h"
 
 #include <QThread>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "service/retry_route.h"
+#include "service/worker/retry_route.h"
 
 namespace kestal {
 
