@@ -2,7 +2,7 @@
 // for every key that a line of the answer yields and for the keys the services use, and
 // no value may keep blanks at its ends or a byte of a UTF-8 byte-order mark.
 #include "fuzz_check.h"
-#include "service/key_value.h"
+#include "service/text/key_value.h"
 
 #include <array>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // build the topic menu of 500 entries on the offscreen platform with no icon in the cache.
 #include "app/form1.h"
 #include "service/callback/topic_list.h"
-#include "service/key_value.h"
+#include "service/text/key_value.h"
 #include "service/unreadable_answer.h"
 #include "support/temp_config_dir.h"
 

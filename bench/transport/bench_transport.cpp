@@ -1,7 +1,7 @@
 // Prints figures, asserts nothing: requests per second of ProxyHttpGetURL against bare
 // libcurl loops doing the same GET (with our head and with libcurl's own), and the time to read
 // every key of a large key/value answer with KeyValueIndex and with ExtractValue.
-#include "service/key_value.h"
+#include "service/text/key_value.h"
 #include "service/transport/http_transport.h"
 #include "support/fake_http_server.h"
 

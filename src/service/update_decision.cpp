@@ -1,7 +1,7 @@
 #include "service/update_decision.h"
 
-#include "service/blanks.h"
-#include "service/key_value.h"
+#include "service/text/blanks.h"
+#include "service/text/key_value.h"
 
 #include <QUrl>
 

@@ -2,7 +2,7 @@
 #include "demo-service/demo_server.h"
 #include "demo-service/topic_tree.h"
 #include "service/callback/request_password.h"
-#include "service/key_value.h"
+#include "service/text/key_value.h"
 #include "service/transport/url_encoding.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "service/account/account_answers.h"
 
-#include "service/blanks.h"
+#include "service/text/blanks.h"
 #include "service/unreadable_answer.h"
 
 #include <nlohmann/json.hpp>

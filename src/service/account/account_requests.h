@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/secret_text.h"
+#include "service/text/secret_text.h"
 
 #include <string>
 #include <string_view>

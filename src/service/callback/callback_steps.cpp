@@ -4,7 +4,7 @@
 #include "service/callback/callback_requests.h"
 #include "service/callback/icon_cache.h"
 #include "service/callback/request_password.h"
-#include "service/key_value.h"
+#include "service/text/key_value.h"
 #include "service/worker/call_thread.h"
 
 #include <algorithm>

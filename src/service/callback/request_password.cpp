@@ -1,7 +1,7 @@
 #include "service/callback/request_password.h"
 
 #include "build_config.h"
-#include "service/base64.h"
+#include "service/text/base64.h"
 #include "service/transport/network_loader.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/key_value.h"
+#include "service/text/key_value.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "service/settings/ini_file.h"
 
-#include "service/blanks.h"
 #include "service/settings/atomic_file.h"
+#include "service/text/blanks.h"
 
 #include <algorithm>
 #include <filesystem>

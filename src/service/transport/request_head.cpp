@@ -1,6 +1,6 @@
 #include "service/transport/request_head.h"
 
-#include "service/base64.h"
+#include "service/text/base64.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

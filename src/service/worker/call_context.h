@@ -1,8 +1,8 @@
 #pragma once
 
 #include "service/callback/topic_list.h"
-#include "service/secret_text.h"
 #include "service/settings/endpoints.h"
+#include "service/text/secret_text.h"
 #include "service/transport/http_transport.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "service/worker/call_thread.h"
 
 #include "service/answer_texts.h"
-#include "service/blanks.h"
+#include "service/text/blanks.h"
 #include "service/work_meter.h"
 #include "service/worker/happens_before.h"
 

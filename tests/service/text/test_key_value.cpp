@@ -1,4 +1,4 @@
-#include "service/key_value.h"
+#include "service/text/key_value.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "service/base64.h"
+#include "service/text/base64.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // The text type that holds the password: its bytes never sit in the string object's own
 // small buffer (no allocator sees that one, so nothing would wipe it), copies and moves
 // keep that, and clearing wipes the bytes at once.
-#include "service/secret_text.h"
+#include "service/text/secret_text.h"
 
 #include <QtTest>
 

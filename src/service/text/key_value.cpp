@@ -1,6 +1,6 @@
-#include "service/key_value.h"
+#include "service/text/key_value.h"
 
-#include "service/blanks.h"
+#include "service/text/blanks.h"
 
 namespace kestal {
 namespace {
