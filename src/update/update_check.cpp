@@ -1,6 +1,6 @@
 // Asks the version service for the current desktop version and offers its download.
 #include "app/form1.h"
-#include "service/update_decision.h"
+#include "service/update/update_decision.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,6 +1,6 @@
 // What the version service's answer asks of the window: whether to offer the download and
 // which address, if any, goes to the browser.
-#include "service/update_decision.h"
+#include "service/update/update_decision.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "service/update_decision.h"
+#include "service/update/update_decision.h"
 
 #include "service/text/blanks.h"
 #include "service/text/key_value.h"
