@@ -25,11 +25,17 @@ Run run(const QString& program, const QStringList& arguments) {
 }
 
 QStringList expectedFiles() {
-    // The program loads its network libraries from a module of its own, after its first frame.
-    QStringList files = {"/usr/bin/kestal", "/usr/lib/kestal/libkestal_network.so",
-                         "/usr/share/applications/" + AppId + ".desktop",
-                         "/usr/share/metainfo/" + AppId + ".metainfo.xml",
-                         "/usr/share/man/man1/kestal.1.gz"};
+    QStringList files = {
+        "/usr/bin/kestal",
+        // The program loads its network libraries from a module of its own, after its first
+        // frame.
+        "/usr/lib/kestal/libkestal_network.so",
+        "/usr/share/applications/" + AppId + ".desktop",
+        "/usr/share/metainfo/" + AppId + ".metainfo.xml",
+        "/usr/share/man/man1/kestal.1.gz",
+        // Where Debian looks for the licence: made from LICENSE by the build.
+        "/usr/share/doc/kestal/copyright",
+    };
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
         files << QString("/usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(AppId);
     return files;
