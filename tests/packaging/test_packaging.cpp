@@ -33,8 +33,10 @@ QStringList expectedFiles() {
         "/usr/share/applications/" + AppId + ".desktop",
         "/usr/share/metainfo/" + AppId + ".metainfo.xml",
         "/usr/share/man/man1/kestal.1.gz",
-        // Where Debian looks for the licence: made from LICENSE by the build.
+        // Where Debian looks for the licence and the changes of a native package: made from
+        // LICENSE and CHANGELOG.md by the build.
         "/usr/share/doc/kestal/copyright",
+        "/usr/share/doc/kestal/changelog.gz",
     };
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
         files << QString("/usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(AppId);
