@@ -1,6 +1,6 @@
 # The Debian package of the program (`cpack -G DEB` in a build tree; scripts/package).
-# Its library dependencies are read from the binary by dpkg-shlibdeps, so they follow
-# whatever the program was built against.
+# Its library dependencies are read from the binaries by dpkg-shlibdeps, so they follow
+# whatever the program was built against (packaging/debian_depends.cmake).
 include(GNUInstallDirs)
 
 set(CPACK_GENERATOR DEB)
@@ -15,9 +15,17 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Not libraries, so not found in the binary: the authorities that verify the account
-# service, and the platform plugin that a Wayland session needs.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS ca-certificates)
+# No maintainer scripts: nothing needs one. CPack's own dpkg-shlibdeps step would add
+# postinst and postrm scripts that run ldconfig for the network module, a private module
+# that is opened by its whole path; packaging/debian_depends.cmake runs it instead.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/debian_depends.cmake)
+# What the binaries cannot tell, merged with what dpkg-shlibdeps reads from them: the
+# authorities that verify the account service; and libcurl 7.87, the first with
+# CURLOPT_QUICK_EXIT, which the transport sets (src/service/network/curl_exchange.cpp)
+# beside the CURLOPT_PROTOCOLS_STR of 7.85. An older libcurl would leave out, as the
+# program runs, the options it does not know; the symbols the module uses ask for far less.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates, libcurl4 (>= 7.87.0)")
+# The platform plugin that a Wayland session needs.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 include(CPack)
