@@ -9,8 +9,18 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Orvane)
 set(CPACK_PACKAGE_CONTACT "Orvane <kestal@orvane.fr>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ask an Orvane adviser to phone you back")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Desktop client of the Orvane call-back service: log in with the Orvane customer account, choose what the request is about, and an adviser phones back on the number registered for the account.")
+# The extended description: lines within Debian's 80 columns, paragraphs apart.
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Desktop client of the Orvane call-back service. A customer logs in with the
+e-mail address and password of the Orvane customer account, chooses what the
+request is about from the service's menu of topics, and an adviser phones back
+on the number registered for the account.
+
+It also sends password reset requests, greets the customer who logged in last
+without a new login, and offers newer desktop versions. The window is in
+French; every control can be reached from the keyboard and is named for screen
+readers.
+]=])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
