@@ -22,6 +22,12 @@ French; every control can be reached from the keyboard and is named for screen
 readers.
 ]=])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Folders of the package 0755, whatever the builder's umask: asked for here, and set again
+# once the files are staged, as mkdir still takes away what the umask forbids
+# (packaging/debian_folder_modes.cmake). Files get their modes from install(): 0644, and
+# 0755 for the program.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
@@ -29,7 +35,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # postinst and postrm scripts that run ldconfig for the network module, a private module
 # that is opened by its whole path; packaging/debian_depends.cmake runs it instead.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/debian_depends.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/debian_folder_modes.cmake
+                            ${PROJECT_SOURCE_DIR}/packaging/debian_depends.cmake)
 # What the binaries cannot tell, merged with what dpkg-shlibdeps reads from them: the
 # authorities that verify the account service; and libcurl 7.87, the first with
 # CURLOPT_QUICK_EXIT, which the transport sets (src/service/network/curl_exchange.cpp)
