@@ -39,8 +39,8 @@ set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/debian_folder_modes.
                             ${PROJECT_SOURCE_DIR}/packaging/debian_depends.cmake)
 # What the binaries cannot tell, merged with what dpkg-shlibdeps reads from them: the
 # authorities that verify the account service; and libcurl 7.87, the first with
-# CURLOPT_QUICK_EXIT, which the transport sets (src/service/network/curl_exchange.cpp)
-# beside the CURLOPT_PROTOCOLS_STR of 7.85. An older libcurl would leave out, as the
+# CURLOPT_QUICK_EXIT, which the network module's curl_exchange.cpp sets beside the
+# CURLOPT_PROTOCOLS_STR of 7.85. An older libcurl would leave out, as the
 # program runs, the options it does not know; the symbols the module uses ask for far less.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates, libcurl4 (>= 7.87.0)")
 # The platform plugin that a Wayland session needs.
