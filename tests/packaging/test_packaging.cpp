@@ -1,10 +1,17 @@
 // What a system gets from the package: a valid desktop entry and software centre
-// description, the program, its icon at every size of the icon theme and its manual page,
-// with library dependencies read from the program itself.
+// description, the program, its icon at every size of the icon theme, its manual page, its
+// licence and changelog, with library dependencies read from the program itself; and a
+// package that Debian's own checker, lintian, finds nothing to fix in.
+#include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -15,9 +22,13 @@ struct Run {
     QString output;
 };
 
-Run run(const QString& program, const QStringList& arguments) {
+// `inChild` runs in the child process before the program starts.
+Run run(const QString& program, const QStringList& arguments,
+        const std::function<void()>& inChild = {}) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(program, arguments);
     if (!process.waitForFinished(240000) || process.exitStatus() != QProcess::NormalExit)
         return {};
@@ -25,15 +36,32 @@ Run run(const QString& program, const QStringList& arguments) {
 }
 
 QStringList expectedFiles() {
-    // The program loads its network libraries from a module of its own, after its first frame.
-    QStringList files = {"/usr/bin/kestal", "/usr/lib/kestal/libkestal_network.so",
-                         "/usr/share/applications/" + AppId + ".desktop",
-                         "/usr/share/metainfo/" + AppId + ".metainfo.xml",
-                         "/usr/share/man/man1/kestal.1.gz"};
+    QStringList files = {
+        "/usr/bin/kestal",
+        // The program loads its network libraries from a module of its own, after its first
+        // frame.
+        "/usr/lib/kestal/libkestal_network.so",
+        "/usr/share/applications/" + AppId + ".desktop",
+        "/usr/share/metainfo/" + AppId + ".metainfo.xml",
+        "/usr/share/man/man1/kestal.1.gz",
+        // Where Debian looks for the licence and the changes of a native package: made from
+        // LICENSE and CHANGELOG.md by the build.
+        "/usr/share/doc/kestal/copyright",
+        "/usr/share/doc/kestal/changelog.gz",
+    };
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
         files << QString("/usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(AppId);
     return files;
 }
+
+// What the terms of a licence say, whatever their line breaks: their words in order.
+QStringList words(const QString& text) {
+    return text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+}
+
+struct Entry {
+    QString mode, owner;
+};
 
 } // namespace
 
@@ -43,17 +71,29 @@ private:
     QTemporaryDir scratch_;
     QString deb_;
     QStringList files_;
+    QHash<QString, Entry> entries_; // files and folders, by path
+    QString root_;                  // where the package is unpacked
 
     QString field(const QString& name) {
         return run("dpkg-deb", {"--field", deb_, name}).output.trimmed();
     }
 
+    QStringList depends() { return field("Depends").split(", "); }
+
+    QString unpacked(const QString& path) {
+        QFile file(root_ + path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
 private slots:
-    // The package is made once, from this build tree, in a folder of its own.
+    // The package is made once, from this build tree, in a folder of its own, under the
+    // strictest umask a builder may have: the modes it holds must be its own, not the umask's.
     void initTestCase() {
         QVERIFY(scratch_.isValid());
-        const Run cpack = run(KESTAL_CPACK, {"--config", KESTAL_BUILD_DIR "/CPackConfig.cmake",
-                                             "-G", "DEB", "-B", scratch_.path()});
+        const Run cpack = run(
+            KESTAL_CPACK,
+            {"--config", KESTAL_BUILD_DIR "/CPackConfig.cmake", "-G", "DEB", "-B", scratch_.path()},
+            [] { ::umask(077); });
         QVERIFY2(cpack.exitCode == 0, qPrintable(cpack.output));
         deb_ = scratch_.filePath(
             QString("kestal_%1_%2.deb")
@@ -61,9 +101,19 @@ private slots:
         QVERIFY2(QFile::exists(deb_), qPrintable(cpack.output));
         const Run contents = run("dpkg-deb", {"--contents", deb_});
         QCOMPARE(contents.exitCode, 0);
-        for (const QString& line : contents.output.split('\n', Qt::SkipEmptyParts))
+        for (const QString& line : contents.output.split('\n', Qt::SkipEmptyParts)) {
+            // "drwxr-xr-x root/root 0 2026-12-16 13:02 ./usr/share/"
+            const QStringList parts = line.split(' ', Qt::SkipEmptyParts);
+            QVERIFY2(parts.size() == 6, qPrintable(line));
+            QString path = parts[5].mid(1);
+            if (path.size() > 1 && path.endsWith('/'))
+                path.chop(1);
+            entries_.insert(path, {parts[0], parts[1]});
             if (!line.startsWith('d'))
-                files_ << line.section(' ', -1).mid(1);
+                files_ << path;
+        }
+        root_ = scratch_.filePath("root");
+        QCOMPARE(run("dpkg-deb", {"-x", deb_, root_}).exitCode, 0);
     }
 
     void desktopEntryIsValid() {
@@ -104,18 +154,108 @@ private slots:
     }
     void dependsOnTheLibrariesItLinks() {
         QFETCH(QString, package);
-        const QStringList depends = field("Depends").split(", ");
+        const QStringList depends = this->depends();
         bool found = false;
         for (const QString& dependency : depends)
             found = found || dependency.section(' ', 0, 0) == package;
         QVERIFY2(found, qPrintable(depends.join(", ")));
     }
 
+    // What dpkg-shlibdeps reads from the binaries and what the build states are one list:
+    // a package named twice would hold two versions, one of them idle.
+    void dependsOnEachPackageOnce() {
+        const QStringList depends = this->depends();
+        QSet<QString> seen;
+        for (const QString& dependency : depends) {
+            const QString package = dependency.section(' ', 0, 0);
+            QVERIFY2(!seen.contains(package), qPrintable(depends.join(", ")));
+            seen.insert(package);
+        }
+    }
+
+    // The transport sets CURLOPT_QUICK_EXIT, which libcurl has from 7.87.0 on; no symbol
+    // tells dpkg-shlibdeps so.
+    void libcurlHasEveryOptionTheTransportSets() {
+        const QStringList depends = this->depends();
+        const QStringList libcurl = depends.filter(QRegularExpression("^libcurl4 "));
+        QVERIFY2(libcurl.size() == 1, qPrintable(depends.join(", ")));
+        const QRegularExpressionMatch version =
+            QRegularExpression("^libcurl4 \\(>= ([^)]+)\\)$").match(libcurl[0]);
+        QVERIFY2(version.hasMatch(), qPrintable(libcurl[0]));
+        QVERIFY2(
+            run("dpkg", {"--compare-versions", version.captured(1), "ge", "7.87.0"}).exitCode == 0,
+            qPrintable(libcurl[0]));
+    }
+
+    // Nothing needs to run at installation: the network module is opened by its whole path,
+    // so no ldconfig.
+    void hasNoMaintainerScripts() {
+        const QString control = scratch_.filePath("control");
+        QCOMPARE(run("dpkg-deb", {"--control", deb_, control}).exitCode, 0);
+        QCOMPARE(QDir(control).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name),
+                 QStringList({"control", "md5sums"}));
+    }
+
+    void entryHasItsMode_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("mode");
+        for (auto entry = entries_.cbegin(); entry != entries_.cend(); ++entry) {
+            const QString mode = entry->mode.startsWith('d')        ? "drwxr-xr-x"
+                                 : entry.key() == "/usr/bin/kestal" ? "-rwxr-xr-x"
+                                                                    : "-rw-r--r--";
+            QTest::newRow(qPrintable(entry.key())) << entry.key() << mode;
+        }
+    }
+    void entryHasItsMode() {
+        QFETCH(QString, path);
+        QFETCH(QString, mode);
+        QCOMPARE(entries_.value(path).mode, mode);
+        QCOMPARE(entries_.value(path).owner, QString("root/root"));
+    }
+
+    // The copyright file says what LICENSE says, in Debian's machine-readable format.
+    void copyrightFileIsTheLicence() {
+        const QString copyright = unpacked("/usr/share/doc/kestal/copyright");
+        QVERIFY(copyright.startsWith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+        QFile licenceFile(KESTAL_SOURCE_DIR "/LICENSE");
+        QVERIFY(licenceFile.open(QIODevice::ReadOnly));
+        const QString licence = QString::fromUtf8(licenceFile.readAll());
+        const QRegularExpressionMatch notice =
+            QRegularExpression("^Copyright \\(c\\) (.+)$", QRegularExpression::MultilineOption)
+                .match(licence);
+        QVERIFY(notice.hasMatch());
+        QVERIFY2(copyright.contains("\nCopyright: " + notice.captured(1) + "\n"),
+                 qPrintable(copyright));
+        const QString licenceField = "\nLicense: Expat\n";
+        QVERIFY2(copyright.contains(licenceField), qPrintable(copyright));
+        QStringList terms =
+            words(copyright.mid(copyright.indexOf(licenceField) + licenceField.size()));
+        terms.removeAll("."); // the blank lines between paragraphs
+        QCOMPARE(terms, words(licence.mid(notice.capturedEnd())));
+    }
+
+    // A native package's changelog, newest entry first: this version.
+    void changelogStartsWithThisVersion() {
+        const Run changelog =
+            run("gzip", {"--decompress", "--stdout", root_ + "/usr/share/doc/kestal/changelog.gz"});
+        QCOMPARE(changelog.exitCode, 0);
+        QVERIFY2(changelog.output.startsWith(QString("kestal (%1) ").arg(KESTAL_VERSION)),
+                 qPrintable(changelog.output));
+    }
+
+    // Debian's own checker: no error and no warning. Its informational tags are left to
+    // whoever reads its full report (lintian --info --display-info).
+    void lintianFindsNothingToFix() {
+        const Run lintian = run("lintian", {"--fail-on", "error,warning", deb_});
+        const QStringList reported =
+            lintian.output.split('\n').filter(QRegularExpression("^[EW]: "));
+        QVERIFY2(lintian.exitCode == 0 && reported.isEmpty(), qPrintable(lintian.output));
+    }
+
     // Unpacked where the package would put it, the program finds its network module beside
     // it through its own run path, not through the build tree.
     void installedProgramFindsItsModule() {
-        const QString root = scratch_.filePath("root");
-        QCOMPARE(run("dpkg-deb", {"-x", deb_, root}).exitCode, 0);
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -123,7 +263,7 @@ private slots:
         environment.insert("XDG_CONFIG_HOME", scratch_.filePath("config"));
         environment.remove("LD_LIBRARY_PATH");
         program.setProcessEnvironment(environment);
-        program.start(root + "/usr/bin/kestal", {});
+        program.start(root_ + "/usr/bin/kestal", {});
         QVERIFY(program.waitForFinished(60000));
         const QString errors = QString::fromUtf8(program.readAllStandardError());
         QCOMPARE(program.exitCode(), 0);
