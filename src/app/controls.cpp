@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <utility>
 
 namespace {
@@ -25,15 +26,24 @@ void ControlEventDispatch::press(QWidget* control, ControlEvents& events, QMouse
         events.OnMouseDown(toMouseEvent(control, event));
 }
 
+// A handler may process events (the topic menu's icon animation does); a log-out handled
+// meanwhile releases the topic rows, and a row may be deleted before its own handler
+// returns. So each handler runs from a copy, and nothing of the control is read once it is
+// gone.
 void ControlEventDispatch::release(QWidget* control, ControlEvents& events, QMouseEvent* event) {
     event->accept();
+    const QPointer<QWidget> alive(control);
     // The click comes first, while a pressed image button is still shifted.
     const bool inside = control->rect().contains(event->position().toPoint());
     const bool secondOfDouble = std::exchange(events.releaseEndsDoubleClick, false);
-    if (event->button() == Qt::LeftButton && inside && !secondOfDouble && events.OnClick)
-        events.OnClick(control);
-    if (events.OnMouseUp)
-        events.OnMouseUp(toMouseEvent(control, event));
+    if (event->button() == Qt::LeftButton && inside && !secondOfDouble && events.OnClick) {
+        const auto onClick = events.OnClick;
+        onClick(control);
+    }
+    if (alive && events.OnMouseUp) {
+        const auto onMouseUp = events.OnMouseUp;
+        onMouseUp(toMouseEvent(control, event));
+    }
 }
 
 // The second press of a double-click still presses (the press effect and a drag must stay
@@ -53,8 +63,10 @@ bool ControlEventDispatch::keyPress(QWidget* control, ControlEvents& events, QKe
     if (!events.activatable || !activates || event->modifiers() != Qt::NoModifier)
         return false;
     event->accept();
-    if (!event->isAutoRepeat() && events.OnClick)
-        events.OnClick(control);
+    if (!event->isAutoRepeat() && events.OnClick) {
+        const auto onClick = events.OnClick; // the control may be gone when it returns
+        onClick(control);
+    }
     return true;
 }
 

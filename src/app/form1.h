@@ -8,6 +8,7 @@
 #include "service/callback/menu_navigation.h"
 #include "service/worker/call_context.h"
 #include "service/worker/call_thread_host.h"
+#include "service/worker/session.h"
 
 #include <QMessageBox>
 #include <QPixmap>
@@ -242,6 +243,8 @@ private:
     bool firstFramePainted_ = false;
     bool centred_ = false;
     std::uint64_t loaderShownFor_ = 0; // the session whose worker showed the loader last
+    // The session in force, shared with the workers, which read it on their own threads.
+    std::shared_ptr<kestal::SessionClock> sessions_ = std::make_shared<kestal::SessionClock>();
     std::string configDirPath_;
 };
 

@@ -2,10 +2,13 @@
 #include "app/form1.h"
 #include "app/version_info.h"
 #include "service/settings/endpoints.h"
+#include "service/transport/network_loader.h"
 #include "service/worker/call_thread.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLoggingCategory>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,6 +21,9 @@ const char* const EnvironmentHelp =
     "  KESTAL_VERSION_URL   replaces the URL of the version service\n"
     "  KESTAL_CA_FILE       PEM bundle used to verify HTTPS instead of the system's\n"
     "  KESTAL_KEY_SUFFIX    replaces the key suffix of the request password\n"
+    "  KESTAL_DOWNLOAD_HOSTS  replaces the hosts an update may lead to (host names separated\n"
+    "                       by commas, *.example.fr for the subdomains of example.fr)\n"
+    "  QT_LOGGING_RULES     \"kestal.*=true\" writes the log on standard error, as --verbose\n"
     "  KESTAL_EXIT_AFTER_FIRST_PAINT  print the monotonic clock (ns) once the window is first\n"
     "                       painted, then quit (start-up measurements)\n"
     "  XDG_CONFIG_HOME, HOME  locate the settings folder\n";
@@ -28,7 +34,15 @@ void parseCommandLine(const QCoreApplication& app) {
                                      QString::fromLatin1(EnvironmentHelp));
     parser.addHelpOption();
     parser.addVersionOption();
+    const QCommandLineOption verbose(
+        QStringLiteral("verbose"),
+        QStringLiteral("Write the log on standard error: every exchange with the services and "
+                       "why it failed, answers that could not be read, settings that could not "
+                       "be written (never a password, a token or the customer's data)."));
+    parser.addOption(verbose);
     parser.process(app);
+    if (parser.isSet(verbose))
+        QLoggingCategory::setFilterRules(QStringLiteral("kestal.*=true"));
 }
 
 // --help and --version answer without a window system, so they work without a display.
@@ -68,9 +82,13 @@ int main(int argc, char* argv[]) {
     form->show();
     const int code = QApplication::exec();
     // A worker still waiting for its server must not be waited for, nor outlived by the
-    // window it reports to: leave at once.
-    if (TCallThread::running() > 0)
+    // window it reports to, and a network module whose load hangs must not hold the exit:
+    // leave at once.
+    if (TCallThread::running() > 0 ||
+        !kestal::networkModuleSettled(std::chrono::milliseconds(300))) {
+        std::fflush(nullptr);
         std::_Exit(code);
+    }
     delete form;
     return code;
 }

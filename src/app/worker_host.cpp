@@ -29,6 +29,7 @@ kestal::SecretText passwordOf(const TEdit* field) {
 kestal::CallContext TForm1::makeCallContext(const QString& operation) const {
     kestal::CallContext context;
     context.session = session;
+    context.sessions = sessions_;
     context.email = Edit1->text().toStdString();
     // Only a login sends the password; no other worker reads it or holds a copy.
     if (operation == QLatin1String("LoginEC"))
@@ -49,11 +50,12 @@ void TForm1::startCallThread(const QString& operation) {
     CallThread->Start();
 }
 
+// The delayed start of a remembered customer belongs to the session that greeted them.
 void TForm1::startSession() {
+    StartDelayedTimer->stop();
     releaseCompetenceControls();
-    const std::uint64_t next = session + 1;
     static_cast<TCustomerState&>(*this) = TCustomerState{};
-    session = next;
+    session = sessions_->startNext();
 }
 
 void TForm1::ShowLoader() {
@@ -124,6 +126,8 @@ void TForm1::acceptLogin(const kestal::LoginIdentity& identity) {
     IniPropStorage1.WriteString("Name", name);
     IniPropStorage1.Save();
     ShowLogin(false);
+    // The password has done its work: it stays in no field once the customer is in.
+    Edit2->clear();
 }
 
 void TForm1::markEmailRejected() {

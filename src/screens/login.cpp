@@ -17,8 +17,8 @@ void TForm1::showErrorBox(const QString& text) {
 }
 
 void TForm1::LoginECButtonClick() {
-    const bool emailBlank = trimBlanks(Edit1->text()).isEmpty();
-    const bool passwordBlank = trimBlanks(Edit2->text()).isEmpty();
+    const bool emailBlank = isBlankText(Edit1->text());
+    const bool passwordBlank = isBlankText(Edit2->text());
     if (emailBlank || passwordBlank) {
         showErrorBox(BlankLoginText);
         if (passwordBlank) {

@@ -25,7 +25,7 @@ void TForm1::MDPOubliClick() {
 }
 
 void TForm1::ForgetPasswordButtonClick() {
-    if (trimBlanks(Edit1->text()).isEmpty()) {
+    if (isBlankText(Edit1->text())) {
         showErrorBox(BlankEmailText);
         Edit1->setFocus();
         return;

@@ -4,11 +4,13 @@
 #include "app/form1.h"
 #include "service/callback/icon_cache.h"
 #include "service/callback/menu_navigation.h"
+#include "service/log_categories.h"
 #include "service/transport/http_transport.h"
 #include "service/work_meter.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -48,9 +50,19 @@ QByteArray cachedBytes(const std::string& path) {
 }
 
 // A cached icon, decoded straight at the size the menu shows it. A file that is not a
-// readable picture of at most MaxIconSide pixels a side shows as an empty square.
+// whole, readable picture of at most MaxIconSide pixels a side shows as an empty square;
+// it is checked before Qt's reader sees it, whose PNG library would write its complaints
+// about a broken file on standard error.
 QPixmap iconPicture(const std::string& path, qreal ratio) {
     QByteArray bytes = cachedBytes(path);
+    if (bytes.isEmpty()) // not fetched: its exchange said why
+        return {};
+    if (!kestal::isUsableIcon(std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
+        qCInfo(kestal::lcCallback).noquote()
+            << "cached icon" << QFile::decodeName(QByteArray::fromStdString(path))
+            << "is not a usable picture";
+        return {};
+    }
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer, "png");
     const QSize size = reader.size();

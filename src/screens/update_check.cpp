@@ -1,5 +1,9 @@
 // Asks the version service for the current desktop version and offers its download.
 #include "app/form1.h"
+#include "service/log_categories.h"
+#include "service/settings/endpoints.h"
+#include "service/transport/transport_setup.h"
+#include "service/update/download_address.h"
 #include "service/update/update_decision.h"
 
 #include <QDesktopServices>
@@ -14,13 +18,32 @@ const QString NoticeText = QStringLiteral(
     "Vous allez être redirigé vers le site de téléchargement.\nLe programme va se terminer pour "
     "que vous puissiez procéder à l'installation de sa mise à jour.");
 
+void logDecision(const kestal::UpdateDecision& decision) {
+    if (decision.offer)
+        qCInfo(kestal::lcUpdate) << "version" << QString::fromStdString(decision.announced)
+                                 << "announced, download offered";
+    else if (decision.refusal != nullptr)
+        qCInfo(kestal::lcUpdate).nospace()
+            << "version " << QString::fromStdString(decision.announced)
+            << " announced, not offered: " << decision.refusal;
+    else
+        qCInfo(kestal::lcUpdate) << "no newer version announced";
+}
+
 } // namespace
 
+// The window waits for this request (the customer's next step needs its answer), so its
+// whole exchange is bounded by one read time-out, not by the longer bound of the others.
 void TForm1::UpdateCheck() {
+    kestal::TransportOptions options = kestal::transportFor(UseProxy, IniPropStorage1.file());
+    options.exchangeLimit = options.readTimeout;
+    options.label = {"version", "version check"};
     std::string answer;
-    ProxyHttpGetURL(VersionServiceURL(), QString(), answer);
-    const kestal::UpdateDecision decision =
-        kestal::decideUpdate(answer, AppVersion.toStdString(), OSName.toStdString());
+    kestal::ProxyHttpGetURL(options, VersionServiceURL().toStdString(), std::string(), answer,
+                            RequestStartTime);
+    const kestal::UpdateDecision decision = kestal::decideUpdate(
+        answer, AppVersion.toStdString(), OSName.toStdString(), kestal::downloadHosts());
+    logDecision(decision);
     if (!decision.offer)
         return;
     if (MyMessageDialog(Question, QMessageBox::Information, {QMessageBox::Yes, QMessageBox::No},
@@ -28,8 +51,7 @@ void TForm1::UpdateCheck() {
         return;
     QMessageBox notice(QMessageBox::Information, NoticeTitle, NoticeText, QMessageBox::Ok, this);
     notice.exec();
-    if (!decision.downloadUrl.empty())
-        QDesktopServices::openUrl(QUrl(QString::fromStdString(decision.downloadUrl)));
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(decision.downloadUrl), QUrl::StrictMode));
     close();
 }
 

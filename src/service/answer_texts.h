@@ -12,6 +12,9 @@ inline constexpr const char* NoJsonValue =
     "\nUn problème est survenu.\n\nÊtes-vous bien connecté(e) à Internet ?";
 inline constexpr const char* Unreadable =
     "\n\nUn problème est survenu. Merci de réessayer plus tard.";
+// The program's own network module is missing or broken: no retry can help.
+inline constexpr const char* Incomplete =
+    "\nUn problème est survenu.\n\nL'application est incomplète : merci de la réinstaller.";
 
 inline constexpr const char* ResetSent = "Les instructions pour réinitialiser votre mot de "
                                          "passe\nont été envoyées dans votre boîte mail.";

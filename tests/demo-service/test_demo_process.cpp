@@ -51,7 +51,7 @@ void TestDemoProcess::servesUntilTerminated() {
     QVERIFY(QTest::qWaitFor([&] { return QFile::exists(envFile); }, 30000));
 
     auto env = readEnvFile(envFile);
-    QCOMPARE(env.size(), std::size_t(5));
+    QCOMPARE(env.size(), std::size_t(6));
     QVERIFY(env["KESTAL_ACCOUNT_URL"].startsWith("https://127.0.0.1:"));
     QVERIFY(env["KESTAL_ACCOUNT_URL"].endsWith("/webapp/wcs/stores/controller/json/api/request"));
     QVERIFY(env["KESTAL_CALLBACK_URL"].startsWith("http://127.0.0.1:"));
@@ -59,6 +59,7 @@ void TestDemoProcess::servesUntilTerminated() {
     QCOMPARE(env["KESTAL_VERSION_URL"],
              QString(env["KESTAL_CALLBACK_URL"]).replace("/button", "/CheckDesktopVersion"));
     QCOMPARE(env["KESTAL_CA_FILE"], state.filePath("ca.pem"));
+    QCOMPARE(env["KESTAL_DOWNLOAD_HOSTS"], QString("telechargement.orvane.example"));
     QVERIFY(QFile::exists(env["KESTAL_CA_FILE"]));
     QCOMPARE(env["KESTAL_KEY_SUFFIX"], "AbCd1234");
 

@@ -51,6 +51,7 @@ void useEndpoints(const kestal::demo::Endpoints& endpoints) {
     qputenv("KESTAL_VERSION_URL", QByteArray::fromStdString(endpoints.versionUrl));
     qputenv("KESTAL_CA_FILE", QByteArray::fromStdString(endpoints.caFile));
     qputenv("KESTAL_KEY_SUFFIX", QByteArray::fromStdString(endpoints.keySuffix));
+    qputenv("KESTAL_DOWNLOAD_HOSTS", QByteArray::fromStdString(endpoints.downloadHosts));
 }
 
 // Answers the modal boxes that open while it lives, in order, and closes any box beyond

@@ -81,25 +81,31 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("red");
         QTest::addColumn<QString>("greeting");
+        QTest::addColumn<QString>("passwordAfter"); // emptied once a login is accepted
         QTest::newRow("400") << R"({"error":{"status":"400","message":"bad"}})"
-                             << "\n\nL'adresse E-mail semble incorrecte !" << true << "Bonjour";
+                             << "\n\nL'adresse E-mail semble incorrecte !" << true << "Bonjour"
+                             << "secret";
         QTest::newRow("401 as a number")
             << R"({"error":{"status":401,"message":"bad"}})"
             << "\n\nL'identification est erronée.\nVeuillez vérifier votre identifiant et mot de "
                "passe"
-            << false << "Bonjour";
+            << false << "Bonjour"
+            << "secret";
         QTest::newRow("403 shows the service's message")
             << R"({"error":{"status":"403","message":"Compte bloqué"}})"
-            << "\n\nCompte bloqué" << false << "Bonjour";
+            << "\n\nCompte bloqué" << false << "Bonjour"
+            << "secret";
         QTest::newRow("user and error")
             << R"({"user":{"id":"77","civilite":"Mme","nom":"Martin"},"error":{"status":"500","message":"Oups"}})"
-            << "\n\nOups" << false << "Bienvenue Mme. Martin !";
+            << "\n\nOups" << false << "Bienvenue Mme. Martin !"
+            << "";
     }
     void loginRefused() {
         QFETCH(QString, answer);
         QFETCH(QString, message);
         QFETCH(bool, red);
         QFETCH(QString, greeting);
+        QFETCH(QString, passwordAfter);
         FakeServices services;
         services.account = [answer](const RecordedRequest&) {
             return Reply(200, answer.toStdString(), "application/json");
@@ -123,7 +129,7 @@ private slots:
         QVERIFY(!TForm1::visible(form.MessageLabel));
         QVERIFY(!TForm1::visible(form.imgReessayerButton));
         QCOMPARE(form.Edit1->text(), QString("client@exemple.fr"));
-        QCOMPARE(form.Edit2->text(), QString("secret"));
+        QCOMPARE(form.Edit2->text(), passwordAfter);
         QTest::keyClick(form.Edit1, Qt::Key_X);
         QCOMPARE(form.Edit1->fontColor(), QColor(Qt::black));
         QCOMPARE(services.log().size(), std::size_t(2));
@@ -244,6 +250,29 @@ private slots:
         QCOMPARE(form.Label2->text(), QString("Bienvenue M. Exemple !"));
         const auto log = services.log();
         QCOMPARE(std::count(log.begin(), log.end(), std::string("GET /CheckDesktopVersion")), 1);
+    }
+
+    // Once the login is accepted the password stays in no field; a failure after it is
+    // retried from the salt, without the password and without a second login.
+    void passwordGoneOnceAccepted() {
+        FakeServices services;
+        services.account = [](const RecordedRequest&) {
+            return acceptedLogin("1234", "M", "Exemple");
+        };
+        services.set("salt", {Reply(200, "\r\n"),
+                              Reply(200, "Salt:" + fullSaltFor(services.userId) + "\r\n")});
+        TForm1 form;
+        form.show();
+        submitLogin(form, "client@exemple.fr", "secret");
+        QVERIFY(waitForWorkers());
+        QVERIFY(form.Edit2->text().isEmpty());
+        QCOMPARE(form.RetryAction, QString("GetElig"));
+        click(form.imgReessayerButton);
+        QVERIFY(waitForWorkers());
+        QCOMPARE(services.log(), (std::vector<std::string>{
+                                     "GET /CheckDesktopVersion", "POST LoginEC", "GET /button",
+                                     "GET /button", "POST /button ELIGIBILITE"}));
+        QCOMPARE(form.MessageLabel->text(), QString("\n\nnon"));
     }
 
     void silentServiceTimesOut() {
@@ -394,11 +423,17 @@ private slots:
         QTest::newRow("accepted") << "LastVersion:1.0\r\nLastVersion:1.2\r\n" + urls
                                   << QStringList{"enter", "OK"} << true
                                   << "https://dl.example/win?v=1.2" << true;
-        QTest::newRow("accepted, no address") << "LastVersion:1.2\r\n"
-                                              << QStringList{"Oui", "OK"} << true << "" << true;
-        QTest::newRow("accepted, not a web address")
-            << "LastVersion:1.2\r\nURLWindows:file:///etc/passwd\r\n"
-            << QStringList{"Oui", "OK"} << true << "" << true;
+        // An announcement whose address could only lead nowhere, or to a stranger's page,
+        // asks nothing and opens nothing.
+        QTest::newRow("no address") << "LastVersion:1.2\r\n"
+                                    << QStringList() << false << "" << false;
+        QTest::newRow("not a web address") << "LastVersion:1.2\r\nURLWindows:file:///etc/passwd\r\n"
+                                           << QStringList() << false << "" << false;
+        QTest::newRow("another host")
+            << "LastVersion:1.2\r\nURLWindows:https://dl.example.evil/k.exe\r\n"
+            << QStringList() << false << "" << false;
+        QTest::newRow("plain http") << "LastVersion:1.2\r\nURLWindows:http://dl.example/k.exe\r\n"
+                                    << QStringList() << false << "" << false;
     }
     void updateCheck() {
         QFETCH(QString, version);

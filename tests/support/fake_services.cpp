@@ -11,8 +11,9 @@
 namespace kestal::test {
 namespace {
 
-const char* const Variables[] = {"KESTAL_ACCOUNT_URL", "KESTAL_CALLBACK_URL", "KESTAL_VERSION_URL",
-                                 "KESTAL_CA_FILE", "KESTAL_KEY_SUFFIX"};
+const char* const Variables[] = {"KESTAL_ACCOUNT_URL", "KESTAL_CALLBACK_URL",
+                                 "KESTAL_VERSION_URL", "KESTAL_CA_FILE",
+                                 "KESTAL_KEY_SUFFIX",  "KESTAL_DOWNLOAD_HOSTS"};
 
 std::string pathOf(const std::string& target) {
     return target.substr(0, target.find('?'));
@@ -119,9 +120,12 @@ Reply accountError(const std::string& statusJson, const std::string& message) {
 }
 
 FakeServices::FakeServices() : accountServer_(authority_.serverCert()), callbackServer_() {
-    const std::string values[] = {accountServer_.url(AccountPath), callbackServer_.url("/button"),
-                                  callbackServer_.url("/CheckDesktopVersion"), authority_.caFile(),
-                                  TestKeySuffix};
+    const std::string values[] = {accountServer_.url(AccountPath),
+                                  callbackServer_.url("/button"),
+                                  callbackServer_.url("/CheckDesktopVersion"),
+                                  authority_.caFile(),
+                                  TestKeySuffix,
+                                  TestDownloadHost};
     for (std::size_t i = 0; i < std::size(Variables); ++i) {
         savedEnvironment_[Variables[i]] = qEnvironmentVariableIsSet(Variables[i])
                                               ? std::optional(qgetenv(Variables[i]))

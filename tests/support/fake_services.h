@@ -3,8 +3,8 @@
 // The three services faked on 127.0.0.1 for the worker and window tests: the account
 // service over TLS on one server, the call-back and version services and the icons on
 // another. For its life the object also points the environment at itself (the service
-// URLs, its certificate authority, the key suffix) and gives the client a settings folder
-// of its own.
+// URLs, its certificate authority, the key suffix, the download host) and gives the client a
+// settings folder of its own.
 
 #include "support/fake_http_server.h"
 #include "support/temp_config_dir.h"
@@ -23,6 +23,8 @@
 namespace kestal::test {
 
 inline constexpr const char* TestKeySuffix = "TeSt5uFx";
+// The one host an update announced by the fake version service may lead to.
+inline constexpr const char* TestDownloadHost = "dl.example";
 inline constexpr const char* AccountPath = "/webapp/wcs/stores/controller/json/api/request";
 
 // The request text carried in the "maps" field of an account service request, decoded.

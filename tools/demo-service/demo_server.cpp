@@ -1,6 +1,7 @@
 #include "demo-service/demo_server.h"
 
 #include "demo-service/tls_files.h"
+#include "demo-service/version_service.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,7 @@ DemoServer::DemoServer(const DemoOptions& options, std::ostream& log, HostLimits
       iconFiles_(options.iconDir.empty() ? defaultIconFolder() : options.iconDir) {
     endpoints_.caFile = stateDir_ + "/ca.pem";
     endpoints_.keySuffix = options.keySuffix;
+    endpoints_.downloadHosts = DownloadHost;
     startAccountHost(options.accountPort, limits);
     startCallbackHost(options.callbackPort, limits);
     writeEndpointsFile(endpointsFile(), endpoints_);

@@ -11,7 +11,8 @@ std::string endpointsText(const Endpoints& endpoints) {
            "KESTAL_CALLBACK_URL=" + endpoints.callbackUrl + "\n" +
            "KESTAL_VERSION_URL=" + endpoints.versionUrl + "\n" +
            "KESTAL_CA_FILE=" + endpoints.caFile + "\n" +
-           "KESTAL_KEY_SUFFIX=" + endpoints.keySuffix + "\n";
+           "KESTAL_KEY_SUFFIX=" + endpoints.keySuffix + "\n" +
+           "KESTAL_DOWNLOAD_HOSTS=" + endpoints.downloadHosts + "\n";
 }
 
 void writeEndpointsFile(const std::string& path, const Endpoints& endpoints) {

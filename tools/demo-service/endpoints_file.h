@@ -11,6 +11,7 @@ struct Endpoints {
     std::string versionUrl;
     std::string caFile;
     std::string keySuffix;
+    std::string downloadHosts; // where the announced updates lead
 };
 
 // The KESTAL_* environment assignments of `endpoints`, one a line.

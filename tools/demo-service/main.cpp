@@ -30,6 +30,7 @@ void printStart(const DemoServer& server) {
               << "Version service:   " << e.versionUrl << "\n"
               << "CA file:           " << e.caFile << "\n"
               << "Key suffix:        " << e.keySuffix << "\n"
+              << "Download hosts:    " << e.downloadHosts << "\n"
               << "Endpoints:         " << server.endpointsFile() << "\n\n"
               << accountsTable() << "\nServing; Ctrl+C stops.\n"
               << std::flush;

@@ -6,8 +6,7 @@ namespace kestal::demo {
 namespace {
 
 std::string versionAnswer(const std::string& version) {
-    // Addresses under a reserved domain: the demo must never send a customer anywhere real.
-    const std::string base = "https://telechargement.orvane.example/kestal/" + version;
+    const std::string base = std::string("https://") + DownloadHost + "/kestal/" + version;
     return "LastVersion:" + version + "\r\n" + "URLMacOSX:" + base + "/KestalOrvane.dmg\r\n" +
            "URLWindows:" + base + "/KestalOrvane-setup.exe\r\n";
 }

@@ -6,6 +6,9 @@
 namespace kestal::demo {
 
 inline constexpr const char* VersionPath = "/CheckDesktopVersion";
+// Where the announced versions are downloaded: a reserved domain, so that the demo never
+// sends a customer anywhere real.
+inline constexpr const char* DownloadHost = "telechargement.orvane.example";
 
 // The version service: announces the current desktop version, "1.1", or "1.2" when an
 // update is to be offered, with the download addresses of both platforms.

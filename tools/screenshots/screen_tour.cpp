@@ -39,6 +39,7 @@ void pointClientAt(const demo::Endpoints& endpoints) {
     qputenv("KESTAL_VERSION_URL", QByteArray::fromStdString(endpoints.versionUrl));
     qputenv("KESTAL_CA_FILE", QByteArray::fromStdString(endpoints.caFile));
     qputenv("KESTAL_KEY_SUFFIX", QByteArray::fromStdString(endpoints.keySuffix));
+    qputenv("KESTAL_DOWNLOAD_HOSTS", QByteArray::fromStdString(endpoints.downloadHosts));
 }
 
 std::unique_ptr<TForm1> openWindow() {

@@ -56,12 +56,12 @@ private:
     }
 };
 
-std::string valueText(const nlohmann::json& value) {
+std::string valueText(const nlohmann::json& value, std::string_view name) {
     if (value.is_string())
         return value.get<std::string>();
     if (value.is_number())
         return value.dump();
-    throw UnreadableAnswer("member is neither text nor number");
+    throw UnreadableAnswer(std::string(name) + " is neither text nor number");
 }
 
 } // namespace
@@ -73,7 +73,13 @@ AccountAnswer AccountAnswer::parse(std::string_view text) {
         return answer;
     auto root = std::make_shared<json>();
     KeepLongWholeNumbers reader(*root);
-    if (!json::sax_parse(body, &reader))
+    bool parsed = false;
+    try {
+        parsed = json::sax_parse(body, &reader);
+    } catch (const nlohmann::json::exception&) {
+        // The parser's own message quotes the answer; ours never does.
+    }
+    if (!parsed)
         throw UnreadableAnswer("answer is not JSON");
     if (root->is_null())
         return answer;
@@ -87,12 +93,13 @@ bool AccountAnswer::has(std::string_view member) const {
 }
 
 std::string AccountAnswer::text(std::string_view member, std::string_view field) const {
+    const std::string name = std::string(member) + "." + std::string(field);
     if (!has(member))
-        throw UnreadableAnswer("member missing");
+        throw UnreadableAnswer(name + " missing");
     const nlohmann::json& object = root_->at(std::string(member));
     if (!object.is_object() || !object.contains(field))
-        throw UnreadableAnswer("member missing");
-    return valueText(object.at(std::string(field)));
+        throw UnreadableAnswer(name + " missing");
+    return valueText(object.at(std::string(field)), name);
 }
 
 } // namespace kestal

@@ -11,6 +11,7 @@
 namespace {
 
 const std::string Forget = "REFORGET";
+const char* const Account = "account";
 
 std::string resetErrorText(const std::string& status, const std::string& message) {
     if (status == "400")
@@ -77,7 +78,8 @@ std::optional<kestal::AccountAnswer> TCallThread::accountAnswerOf(const Exchange
 void TCallThread::tokenStep() {
     beginStep("GetToken");
     const Exchange exchange =
-        get(context_.endpoints.AccountServiceURL, kestal::mapsField(kestal::tokenRequestText()));
+        get(context_.endpoints.AccountServiceURL, kestal::mapsField(kestal::tokenRequestText()),
+            requestOptions(Account, "GetToken"));
     const auto answer = accountAnswerOf(exchange, Forget);
     if (!answer)
         return;
@@ -91,7 +93,8 @@ void TCallThread::forgetPasswordStep() {
     beginStep("ForgetPassword");
     const Exchange exchange =
         post(context_.endpoints.AccountServiceURL,
-             kestal::mapsField(kestal::forgetPasswordRequestText(token_, context_.email)));
+             kestal::mapsField(kestal::forgetPasswordRequestText(token_, context_.email)),
+             requestOptions(Account, "ForgetPassword"));
     const auto answer = accountAnswerOf(exchange, Forget);
     if (!answer)
         return;
@@ -121,13 +124,17 @@ void TCallThread::loginStep() {
     const Exchange exchange =
         post(context_.endpoints.AccountServiceURL,
              kestal::mapsField(kestal::loginRequestText(context_.email, context_.password.view()))
-                 .view());
+                 .view(),
+             requestOptions(Account, "LoginEC"));
     const auto answer = accountAnswerOf(exchange, Operation);
     if (!answer)
         return;
     if (answer->has("user")) {
         const kestal::LoginIdentity identity = identityOf(*answer);
         Synchronize([this, &identity] { host_.acceptLogin(identity); });
+        // The customer is logged in and the password field is emptied: a failure of the
+        // steps to come is retried from the salt, as for a remembered customer.
+        retryOperation_ = "GetElig";
         write(state_.UserID, written_.UserID, padded(identity.id));
         mirror();
     }

@@ -17,6 +17,7 @@ namespace {
 // byte) needs a new salt. Ten short ones in a row mean a broken service, not bad luck.
 constexpr std::size_t FullPasswordLength = 22;
 constexpr int MaxSaltsInARow = 10;
+const char* const Callback = "call-back";
 
 // The service's own text, under two blank lines.
 std::string serviceMessage(const kestal::KeyValueIndex& answer) {
@@ -34,18 +35,19 @@ void TCallThread::saltStep() {
         beginStep("GetSalt");
         write(state_.Salt, written_.Salt, std::string());
         mirror();
-        const Exchange exchange = get(context_.endpoints.CallbackServiceURL, "");
-        if (noAnswer(exchange, Operation))
+        const Exchange exchange =
+            get(context_.endpoints.CallbackServiceURL, "", requestOptions(Callback, "SALT"));
+        if (noAnswer(exchange, retryOperation_))
             return;
         write(state_.Salt, written_.Salt,
               kestal::ExtractValue(kestal::splitLines(exchange.body), "Salt"));
         mirror();
         if (state_.Salt.empty())
-            return fail(kestal::texts::Unreadable, Operation);
+            return fail(kestal::texts::Unreadable, retryOperation_);
         if (requestPassword().size() >= FullPasswordLength)
             return;
         if (salts == MaxSaltsInARow)
-            return fail(kestal::texts::Unreadable, Operation);
+            return fail(kestal::texts::Unreadable, retryOperation_);
         Synchronize([this] { host_.appendVersionDot(); });
     }
 }
@@ -56,8 +58,9 @@ void TCallThread::eligibilityStep() {
     mirror();
     const std::string body = kestal::eligibilityBody(state_.UserID, state_.Salt,
                                                      kestal::formPassword(requestPassword()));
-    const Exchange exchange = post(context_.endpoints.CallbackServiceURL, body);
-    if (noAnswer(exchange, Operation))
+    const Exchange exchange =
+        post(context_.endpoints.CallbackServiceURL, body, requestOptions(Callback, "ELIGIBILITE"));
+    if (noAnswer(exchange, retryOperation_))
         return;
     const kestal::KeyValueIndex answer(exchange.body);
     const std::string status = answer.value("Statut");
@@ -93,19 +96,22 @@ void TCallThread::readTopics(const kestal::KeyValueIndex& answer) {
 // A cached icon is never fetched again. An icon is cached only when its exchange ended
 // normally and it decodes as a small PNG picture; one that failed is not asked for again
 // in this run. The icons of one list get the context's IconBudget in all; those not
-// fetched by then show as empty squares and are tried at the next start.
+// fetched by then show as empty squares and are tried at the next start. An icon given up
+// because its customer left has not failed: the next customer gets it.
 void TCallThread::fetchIcons(const std::vector<kestal::TopicEntry>& topics) {
     const auto deadline = std::chrono::steady_clock::now() + context_.iconBudget;
     for (const kestal::TopicEntry& topic : topics) {
         const std::string path = context_.configDir + topic.IconFile;
         std::error_code error;
-        if (sessionEnded_ || std::filesystem::exists(path, error) || kestal::iconFailed(path))
+        if (sessionEnded() || std::filesystem::exists(path, error) || kestal::iconFailed(path))
             continue;
-        kestal::TransportOptions options = context_.transport;
+        kestal::TransportOptions options = requestOptions(Callback, "icon");
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         options.exchangeLimit = std::min(options.exchangeLimit, left);
         const Exchange exchange = left.count() > 0 ? get(topic.iconUrl, "", options) : Exchange{};
+        if (exchange.failure == kestal::network::Failure::Abandoned || sessionEnded())
+            continue;
         if (!exchange.complete || !kestal::storeIcon(path, exchange.body))
             kestal::markIconFailed(path);
     }
@@ -116,8 +122,9 @@ void TCallThread::dringStep() {
     const std::string body =
         kestal::dringBody(state_.UserID, state_.Salt, kestal::formPassword(requestPassword()),
                           context_.selectedCompetence);
-    const Exchange exchange = post(context_.endpoints.CallbackServiceURL, body);
-    if (noAnswer(exchange, Operation))
+    const Exchange exchange =
+        post(context_.endpoints.CallbackServiceURL, body, requestOptions(Callback, "DRING"));
+    if (noAnswer(exchange, retryOperation_))
         return;
     const kestal::KeyValueIndex answer(exchange.body);
     const std::string status = answer.value("Statut");
@@ -126,5 +133,5 @@ void TCallThread::dringStep() {
         Synchronize([this] { host_.ShowQuitButton(); });
     }
     if (status == "KO")
-        fail(serviceMessage(answer), Operation);
+        fail(serviceMessage(answer), retryOperation_);
 }

@@ -1,6 +1,8 @@
 #include "service/callback/icon_cache.h"
 
+#include "service/log_categories.h"
 #include "service/settings/atomic_file.h"
+#include "service/settings/folder_lock.h"
 #include "service/transport/network_loader.h"
 
 #include <mutex>
@@ -63,7 +65,19 @@ bool isUsableIcon(std::string_view bytes) {
 }
 
 bool storeIcon(const std::string& path, std::string_view bytes) {
-    return isUsableIcon(bytes) && writeFileAtomically(path, bytes);
+    if (!isUsableIcon(bytes)) {
+        qCInfo(lcCallback) << "icon not stored: not a whole PNG picture of at most" << MaxIconSide
+                           << "pixels a side";
+        return false;
+    }
+    // The cache shares the settings folder: its writes hold the folder's lock too.
+    const FolderLock lock = FolderLock::ofFileFolder(path, std::chrono::seconds(2));
+    std::string why;
+    if (!lock.busy() && writeFileAtomically(path, bytes, &why))
+        return true;
+    qCInfo(lcCallback) << "icon not stored:"
+                       << QString::fromStdString(lock.busy() ? "its folder is locked" : why);
+    return false;
 }
 
 namespace {

@@ -1,11 +1,13 @@
 #include "service/settings/atomic_file.h"
 
+#include "service/settings/folder_lock.h"
 #include "service/work_meter.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
@@ -42,25 +44,51 @@ bool isLeftover(std::string_view name) {
 
 } // namespace
 
-bool writeFileAtomically(const std::string& path, std::string_view contents) {
+bool writeFileAtomically(const std::string& path, std::string_view contents, std::string* why) {
     const MeasuredWork measured(Work::DiskWrite);
+    auto failed = [why](const char* step, int error) {
+        if (why != nullptr)
+            *why = std::string(step) + ": " + std::strerror(error);
+        return false;
+    };
     std::string temp = path + std::string(TemporaryMarker) + "XXXXXX";
     const int fd = ::mkstemp(temp.data()); // created 0600
     if (fd < 0)
-        return false;
-    const bool written = writeAll(fd, contents) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (written && closed && std::rename(temp.c_str(), path.c_str()) == 0)
+        return failed("cannot create a temporary file", errno);
+    const char* step = nullptr;
+    int error = 0;
+    if (!writeAll(fd, contents)) {
+        step = "cannot write";
+        error = errno;
+    } else if (::fsync(fd) != 0) {
+        step = "cannot flush";
+        error = errno;
+    }
+    if (::close(fd) != 0 && step == nullptr) {
+        step = "cannot close";
+        error = errno;
+    }
+    if (step == nullptr && std::rename(temp.c_str(), path.c_str()) != 0) {
+        step = "cannot replace the file";
+        error = errno;
+    }
+    if (step == nullptr)
         return true;
     std::remove(temp.c_str());
-    return false;
+    return failed(step, error);
 }
 
 void removeLeftoverTemporaryFiles(const std::string& folder) {
+    // Holding the lock, no copy is writing here: every temporary file is a leftover.
+    const FolderLock lock(folder, std::chrono::milliseconds(200));
+    const auto oldest = std::filesystem::file_time_type::clock::now() - LeftoverAge;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         std::error_code ignored;
-        if (entry.is_regular_file(ignored) && isLeftover(entry.path().filename().native()))
+        if (!entry.is_regular_file(ignored) || !isLeftover(entry.path().filename().native()))
+            continue;
+        const auto written = entry.last_write_time(ignored);
+        if (lock.locked() || (!ignored && written < oldest))
             std::filesystem::remove(entry.path(), ignored);
     }
 }

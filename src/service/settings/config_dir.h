@@ -12,7 +12,8 @@ inline constexpr const char* ApplicationTitle = "Application Kestal Orvane";
 std::string configDirectory();
 
 // Creates the directory with its missing parents, each made with mode 0700: the folder
-// holds the settings, with the proxy password. Failures are ignored by the callers.
+// holds the settings, with the proxy password. The directory itself, when it was there
+// already and belongs to the user, is made 0700 too. Failures are ignored by the callers.
 bool makeDirectories(const std::string& path);
 
 } // namespace kestal

@@ -1,8 +1,11 @@
 #include "service/settings/ini_file.h"
 
+#include "service/log_categories.h"
 #include "service/settings/atomic_file.h"
+#include "service/settings/folder_lock.h"
 #include "service/text/blanks.h"
 
+#include <QFile>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +15,9 @@
 
 namespace kestal {
 namespace {
+
+// How long a write waits for another copy of the program to finish its own.
+constexpr std::chrono::seconds WriteLockWait{5};
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -111,14 +117,29 @@ std::string IniFile::ReadString(std::string_view key, std::string_view defaultVa
 }
 
 bool IniFile::WriteString(std::string_view key, std::string_view value) const {
+    const QString file = QFile::decodeName(QByteArray::fromStdString(path_));
+    const QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
     // A line break would end the line early and start a key of its own; a NUL would cut it.
-    if (breaksLine(key) || breaksLine(value))
+    if (breaksLine(key) || breaksLine(value)) {
+        qCWarning(lcSettings) << "settings file" << file << "not written: the value of" << name
+                              << "holds a line break or a NUL";
         return false;
+    }
+    // Another copy of the program may be rewriting the file: the read, the change and the
+    // write are one step, or one copy's key would be lost in the other's rewrite.
+    const FolderLock lock = FolderLock::ofFileFolder(path_, WriteLockWait);
+    if (lock.busy()) {
+        qCWarning(lcSettings) << "settings file" << file
+                              << "not written: another copy of the program keeps its folder locked";
+        return false;
+    }
     auto read = readLines(path_);
     // A file that exists but cannot be read is left alone rather than replaced by one key.
     std::error_code error;
-    if (!read && std::filesystem::exists(path_, error))
+    if (!read && std::filesystem::exists(path_, error)) {
+        qCWarning(lcSettings) << "settings file" << file << "not written: it cannot be read";
         return false;
+    }
     std::vector<std::string> lines = read.value_or(std::vector<std::string>{});
     const Place place = findKey(lines, section_, key);
     std::string newLine = std::string(key) + "=" + std::string(value);
@@ -135,7 +156,12 @@ bool IniFile::WriteString(std::string_view key, std::string_view value) const {
     std::ostringstream text;
     for (const std::string& line : lines)
         text << line << '\n';
-    return writeFileAtomically(path_, text.str());
+    std::string why;
+    if (writeFileAtomically(path_, text.str(), &why))
+        return true;
+    qCWarning(lcSettings) << "settings file" << file
+                          << "not written:" << QString::fromStdString(why);
+    return false;
 }
 
 } // namespace kestal

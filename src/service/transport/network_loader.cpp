@@ -1,118 +1,100 @@
 #include "service/transport/network_loader.h"
 
+#include "service/log_categories.h"
+#include "service/transport/module_load.h"
+#include "service/transport/network_module_open.h"
+
 #include <QCoreApplication>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <dlfcn.h>
-#include <link.h>
-#include <memory>
+#include <atomic>
+#include <list>
 #include <mutex>
-#include <string>
-#include <thread>
-#include <unistd.h>
-#include <vector>
 
 namespace kestal {
 namespace {
 
-void reportUnusable(const char* why) {
-    std::fprintf(stderr,
-                 "kestal: the network module %s cannot be used (%s); no request can be "
-                 "sent.\n",
-                 network::ModuleFileName, why);
+// How long a request waits for the module to load: as long as it would wait for a server.
+constexpr std::chrono::milliseconds LoadWait{11000};
+
+LoadedModule open() {
+    LoadedModule module;
+    module.functions = openNetworkModule(module.failure);
+    if (module.functions == nullptr)
+        return module;
+    module.functions->initialise();
+    qCInfo(lcModule) << "network module loaded";
+    return module;
 }
 
-// The directories the program's own libraries are searched in: its run path (in a build
-// tree the build's module folder, once installed a folder relative to the program) first.
-std::vector<std::string> searchDirectories() {
-    void* const program = ::dlopen(nullptr, RTLD_NOW);
-    Dl_serinfo size{};
-    if (program == nullptr || ::dlinfo(program, RTLD_DI_SERINFOSIZE, &size) != 0)
-        return {};
-    const std::unique_ptr<Dl_serinfo, decltype(&std::free)> info(
-        static_cast<Dl_serinfo*>(std::malloc(size.dls_size)), &std::free);
-    if (!info)
-        return {};
-    if (::dlinfo(program, RTLD_DI_SERINFOSIZE, info.get()) != 0 ||
-        ::dlinfo(program, RTLD_DI_SERINFO, info.get()) != 0)
-        return {};
-    std::vector<std::string> directories;
-    for (unsigned i = 0; i < info->dls_cnt; ++i)
-        directories.emplace_back(info->dls_serpath[i].dls_name);
-    return directories;
-}
-
-// The module is looked for along the program's own search path, each place by its whole
-// name: a bare name would be searched for along the path of whoever calls dlopen, which is
-// not the program under a sanitizer that intercepts dlopen.
-void* openModule() {
-    for (const std::string& directory : searchDirectories()) {
-        const std::string path = directory + "/" + network::ModuleFileName;
-        if (::access(path.c_str(), F_OK) != 0)
-            continue;
-        return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    }
-    return ::dlopen(network::ModuleFileName, RTLD_NOW | RTLD_LOCAL);
-}
-
-const network::Functions* load() {
-    void* const handle = openModule();
-    if (handle == nullptr) {
-        reportUnusable(::dlerror());
-        return nullptr;
-    }
-    void* const symbol = ::dlsym(handle, network::EntryPointName);
-    network::EntryPoint entry = nullptr;
-    static_assert(sizeof entry == sizeof symbol);
-    std::memcpy(&entry, &symbol, sizeof entry);
-    const network::Functions* const functions = entry ? entry() : nullptr;
-    if (functions == nullptr || functions->interfaceVersion != network::InterfaceVersion) {
-        reportUnusable("not the module of this build");
-        return nullptr;
-    }
-    functions->initialise();
-    return functions;
+ModuleLoad& moduleLoad() {
+    static ModuleLoad load(open);
+    return load;
 }
 
 // A load under way must never meet the program's exit: libcrypto's set-up registers its own
 // clean-up to run at exit, which would then tear down what the load is still setting up. So
-// the thread is joined when the application object goes, before the exit handlers run, and
-// otherwise (a program without one) when this object goes.
-struct PreloadThread {
-    std::thread thread;
-    PreloadThread() = default;
-    PreloadThread(const PreloadThread&) = delete;
-    PreloadThread& operator=(const PreloadThread&) = delete;
-    ~PreloadThread() { join(); }
-    void join() {
-        if (thread.joinable())
-            thread.join();
-    }
-};
-
-PreloadThread& preloadThread() {
-    static PreloadThread preload;
-    return preload;
+// its thread is joined when the application object goes, before the exit handlers run (and
+// otherwise when the load object goes). The program itself asks networkModuleSettled first
+// and leaves without its exit handlers when the load hangs.
+void joinLoad() {
+    moduleLoad().join();
 }
 
-void joinPreload() {
-    preloadThread().join();
+std::atomic<const LoadedModule*> replacement{nullptr};
+
+// The module, or why there is none; said once in the log.
+LoadedModule current() {
+    if (const LoadedModule* replaced = replacement.load(std::memory_order_acquire))
+        return *replaced;
+    preloadNetworkModule();
+    LoadedModule module = moduleLoad().get(LoadWait);
+    static std::once_flag reported;
+    if (module.functions == nullptr) {
+        std::call_once(reported, [&module] {
+            qCWarning(lcModule).noquote()
+                << "the network module cannot be used:" << QString::fromStdString(module.failure)
+                << "- no request can be sent";
+        });
+    }
+    return module;
 }
 
 } // namespace
 
 const network::Functions* networkModule() {
-    static const network::Functions* const functions = load();
+    // Asked for every request and every digest: once loaded, a read of one pointer.
+    static std::atomic<const network::Functions*> loaded{nullptr};
+    if (const LoadedModule* replaced = replacement.load(std::memory_order_acquire))
+        return replaced->functions;
+    if (const network::Functions* functions = loaded.load(std::memory_order_acquire))
+        return functions;
+    const network::Functions* functions = current().functions;
+    loaded.store(functions, std::memory_order_release);
     return functions;
+}
+
+std::string networkModuleFailure() {
+    return current().failure;
 }
 
 void preloadNetworkModule() {
     static std::once_flag started;
     std::call_once(started, [] {
-        preloadThread().thread = std::thread([] { networkModule(); });
-        qAddPostRoutine(&joinPreload);
+        moduleLoad().start();
+        qAddPostRoutine(&joinLoad);
     });
+}
+
+bool networkModuleSettled(std::chrono::milliseconds wait) {
+    return moduleLoad().settled(wait);
+}
+
+void replaceNetworkModule(const network::Functions* functions, const std::string& failure) {
+    // Kept for the rest of the run: a worker may still hold the table it was given.
+    static std::mutex mutex;
+    static std::list<LoadedModule> kept;
+    const std::lock_guard lock(mutex);
+    kept.push_back(LoadedModule{functions, failure});
+    replacement.store(&kept.back(), std::memory_order_release);
 }
 
 } // namespace kestal

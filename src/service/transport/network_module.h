@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,18 +14,47 @@
 // What of the service layer needs libcurl or OpenSSL lives in a module of its own,
 // libkestal_network.so, loaded at run time: libcurl with its many libraries and libcrypto
 // would otherwise be loaded and relocated before the window's first frame, which needs
-// none of them. The module and the program are built together from this header; the
-// module's one exported symbol hands over the table below.
+// none of them. The module and the program are built together from this header, and the
+// standard library's types cross between them: the module says which build it comes from
+// (network_identity.h, made at configure time from this header and the compiler), and one
+// of another build is refused before anything of it is called. A build with
+// KESTAL_NETWORK_MODULE=OFF links the same code into the program instead.
 namespace kestal::network {
 
-// Raised whenever the table or the types below change, so that a stray module of another
-// build is refused rather than called.
-inline constexpr int InterfaceVersion = 1;
-
 inline constexpr const char* ModuleFileName = "libkestal_network.so";
+inline constexpr const char* IdentityName = "kestal_network_build_identity";
 inline constexpr const char* EntryPointName = "kestal_network_functions";
 
 using Block = std::array<unsigned char, 16>;
+
+// Why an exchange brought no complete answer, as far as libcurl can tell.
+enum class Failure {
+    None,
+    OptionRefused,     // libcurl refused an option the exchange needs
+    NameResolution,    // the server's or the proxy's name did not resolve
+    ConnectionRefused, // nothing listens there
+    Connection,        // no connection for another reason (unreachable, reset...)
+    TlsVerification,   // the server's certificate did not verify
+    Tls,               // the TLS handshake failed otherwise
+    ProxyRefused,      // the proxy refused the tunnel (its status is in proxyStatus)
+    TimedOut,          // a wait for the server, or the whole exchange, ran out of time
+    SizeLimit,         // the answer is larger than the limit
+    Abandoned,         // the caller gave it up (its customer session ended)
+    BrokenOff,         // the connection ended before the answer did
+    Other,
+    // Found by the service layer before the module is asked:
+    ModuleUnusable, // no network module of this build could be loaded
+    UnusableUrl,    // the service's URL is not one the transport serves
+    UnusableProxy,  // the proxy settings name no usable proxy: nothing is sent
+};
+
+// What became of one exchange.
+struct ExchangeReport {
+    Failure failure = Failure::None;
+    long httpStatus = 0;  // of the server's answer; 0 when no status line came
+    long proxyStatus = 0; // of the proxy's answer to CONNECT; 0 when there was none
+    std::string detail;   // libcurl's own words on the failure
+};
 
 // One exchange as libcurl is to run it. What goes on the wire was decided by the caller
 // (see http_transport.cpp); the module only drives libcurl to put exactly that there.
@@ -40,22 +70,25 @@ struct PreparedExchange {
     std::chrono::milliseconds readTimeout{0};
     std::chrono::milliseconds exchangeLimit{0};
     std::size_t maxBodyBytes = 0;
+    // Asked again and again while the exchange runs; true ends it at once.
+    std::function<bool()> abandoned;
 };
 
 struct Functions {
-    int interfaceVersion;
     // libcurl's global set-up; done once, also when not called first.
     void (*initialise)();
     // Runs the exchange, appends the answer body to `response` (also the part that arrived
-    // before a break-off, nothing of an over-large one) and returns whether it finished
-    // without a transport error. Never throws.
-    bool (*perform)(const PreparedExchange& exchange, std::string& response);
+    // before a break-off, nothing of an over-large one), says in `report` how it ended and
+    // returns whether it finished without a transport error. Never throws.
+    bool (*perform)(const PreparedExchange& exchange, std::string& response,
+                    ExchangeReport& report);
     // MD5 digest of `bytes`; false when the digest is not available.
     bool (*md5)(std::string_view bytes, Block& digest);
     // One AES-128 block in ECB mode, without padding; false on failure.
     bool (*encryptAes128Block)(const Block& key, const Block& plain, Block& cipher);
 };
 
+using IdentityPoint = const char* (*)();
 using EntryPoint = const Functions* (*)();
 
 } // namespace kestal::network

@@ -2,28 +2,28 @@
 
 #include "service/text/blanks.h"
 #include "service/text/key_value.h"
-
-#include <QUrl>
+#include "service/update/download_address.h"
 
 namespace kestal {
-bool isWebAddress(std::string_view address) {
-    const QUrl url(QString::fromUtf8(address.data(), qsizetype(address.size())), QUrl::StrictMode);
-    return url.isValid() && !url.host().isEmpty() &&
-           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
-}
 
 UpdateDecision decideUpdate(std::string_view answer, std::string_view appVersion,
-                            std::string_view osName) {
+                            std::string_view osName,
+                            const std::vector<std::string>& downloadHosts) {
     const Lines lines = splitLines(answer);
-    const std::string lastVersion = ExtractValue(lines, "LastVersion");
     UpdateDecision decision;
-    decision.offer = lastVersion != "-1" && trimBlanks(lastVersion) != trimBlanks(appVersion);
-    if (!decision.offer)
+    decision.announced = ExtractValue(lines, "LastVersion");
+    if (decision.announced == "-1" || trimBlanks(decision.announced) == trimBlanks(appVersion))
         return decision;
     const std::string address =
         ExtractValue(lines, osName == "MacOSX" ? "URLMacOSX" : "URLWindows");
-    if (isWebAddress(address))
-        decision.downloadUrl = address;
+    if (address == "-1") {
+        decision.refusal = "no download address";
+        return decision;
+    }
+    if (const auto usable = usableDownloadAddress(address, downloadHosts, &decision.refusal)) {
+        decision.offer = true;
+        decision.downloadUrl = *usable;
+    }
     return decision;
 }
 

@@ -2,24 +2,26 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestal {
 
 // What the version service's answer asks of the window.
 struct UpdateDecision {
-    bool offer = false;      // a version other than ours is announced: ask the customer
-    std::string downloadUrl; // the platform's download address, when it is a web address
+    bool offer = false;            // ask the customer whether to download a newer version
+    std::string downloadUrl;       // the address handed to the browser when they accept
+    std::string announced;         // the version the answer names; "-1" when it names none
+    const char* refusal = nullptr; // why a version other than ours is not offered
 };
 
 // The answer names a version (its last "LastVersion" line) that differs from `appVersion`
 // once blanks and control characters are trimmed from both: that is a newer version to
-// offer, whatever its order. The download address is the "URLMacOSX" value on "MacOSX" and
-// the "URLWindows" value elsewhere; only an absolute http or https address with a host is
-// kept, so that no local file or other scheme is ever handed to the browser.
+// offer, whatever its order, but only with a download address that may be opened. The
+// address is the "URLMacOSX" value on "MacOSX" and the "URLWindows" value elsewhere; it is
+// used only when it is an https address of one of `downloadHosts`
+// (usableDownloadAddress). An announcement without such an address is no announcement: it
+// would ask a question that leads nowhere, or somewhere the vendor never sent anyone.
 UpdateDecision decideUpdate(std::string_view answer, std::string_view appVersion,
-                            std::string_view osName);
-
-// Whether `address` is an absolute http or https address with a host.
-bool isWebAddress(std::string_view address);
+                            std::string_view osName, const std::vector<std::string>& downloadHosts);
 
 } // namespace kestal

@@ -1,12 +1,15 @@
 #include "service/worker/call_thread.h"
 
 #include "service/answer_texts.h"
+#include "service/log_categories.h"
 #include "service/text/blanks.h"
+#include "service/unreadable_answer.h"
 #include "service/work_meter.h"
 #include "service/worker/happens_before.h"
 
 #include <QMetaObject>
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 std::atomic<int> TCallThread::running_{0};
@@ -14,11 +17,18 @@ std::atomic<int> TCallThread::running_{0};
 namespace {
 constexpr std::chrono::milliseconds TimeOutReported{10000};
 const std::string Exit = "Exit";
+
+// A step that ran on the main thread threw there; the worker takes it as a failed step.
+class HandOverFailed : public std::runtime_error {
+public:
+    HandOverFailed() : std::runtime_error("a step failed on the main thread") {}
+};
 } // namespace
 
 TCallThread::TCallThread(bool CreateSuspended, std::string operation, kestal::CallContext context,
                          kestal::CallThreadHost& host)
-    : Operation(std::move(operation)), context_(std::move(context)), host_(host) {
+    : Operation(std::move(operation)), context_(std::move(context)), host_(host),
+      retryOperation_(Operation) {
     ++running_;
     // The worker's own copies; only what its steps write goes back to the window.
     state_.UserID = context_.userId;
@@ -60,29 +70,41 @@ void TCallThread::deleteWhenFinished() {
 }
 
 void TCallThread::Execute() {
-    Synchronize([this] { host_.ShowLoader(); });
-    // Each step with the codes that run it and the retry action of its failures (none:
-    // the operation code in force).
+    try {
+        Synchronize([this] { host_.ShowLoader(); });
+    } catch (...) {
+        Operation = Exit;
+    }
+    // Each step with the codes that run it, the retry action of its failures (none: the
+    // operation code in force) and the log of the service it speaks to.
     struct Step {
         std::initializer_list<const char*> codes;
         void (TCallThread::*run)();
         const char* retryAction;
+        const QLoggingCategory& (*log)();
     };
     const Step steps[] = {
-        {{"GetToken", "ForgetPassword"}, &TCallThread::tokenStep, "REFORGET"},
-        {{"ForgetPassword"}, &TCallThread::forgetPasswordStep, "REFORGET"},
-        {{"LoginEC"}, &TCallThread::loginStep, nullptr},
-        {{"GetSalt", "GetElig", "SendDring", "LoginEC"}, &TCallThread::saltStep, nullptr},
-        {{"GetElig", "LoginEC"}, &TCallThread::eligibilityStep, nullptr},
-        {{"SendDring"}, &TCallThread::dringStep, nullptr},
+        {{"GetToken", "ForgetPassword"}, &TCallThread::tokenStep, "REFORGET", kestal::lcAccount},
+        {{"ForgetPassword"}, &TCallThread::forgetPasswordStep, "REFORGET", kestal::lcAccount},
+        {{"LoginEC"}, &TCallThread::loginStep, nullptr, kestal::lcAccount},
+        {{"GetSalt", "GetElig", "SendDring", "LoginEC"},
+         &TCallThread::saltStep,
+         nullptr,
+         kestal::lcCallback},
+        {{"GetElig", "LoginEC"}, &TCallThread::eligibilityStep, nullptr, kestal::lcCallback},
+        {{"SendDring"}, &TCallThread::dringStep, nullptr, kestal::lcCallback},
     };
     for (const Step& step : steps) {
         if (!runs(step.codes))
             continue;
-        const std::string retryAction = step.retryAction ? step.retryAction : Operation;
-        runStep(retryAction, [this, &step] { (this->*step.run)(); });
+        const std::string retryAction = step.retryAction ? step.retryAction : retryOperation_;
+        runStep(retryAction, step.log(), [this, &step] { (this->*step.run)(); });
     }
-    Synchronize([this] { host_.HideLoader(); });
+    try {
+        Synchronize([this] { host_.HideLoader(); });
+    } catch (...) {
+        // The loader stays: nothing else of the window can be trusted to change now.
+    }
     if (sessionEnded_)
         handOver([this] { host_.hideLoaderOf(context_.session); });
 }
@@ -95,25 +117,42 @@ bool TCallThread::runs(std::initializer_list<const char*> codes) const {
 // Runs `onMainThread` on the main thread and waits until it has finished there. The worker
 // and the main thread take turns: each sees all the other did before its turn. The call
 // goes by name: a lambda would travel in a slot object that this thread frees after the
-// main thread has read it, an order only Qt's own locks create.
+// main thread has read it, an order only Qt's own locks create. What the main thread
+// throws stays there and comes back here as HandOverFailed.
 void TCallThread::handOver(const std::function<void()>& onMainThread) {
     handedOver_ = &onMainThread;
+    handOverFailed_ = false;
     kestal::happensBefore(this);
     QMetaObject::invokeMethod(this, "runHandedOver", Qt::BlockingQueuedConnection);
     kestal::happensAfter(this);
+    if (handOverFailed_)
+        throw HandOverFailed();
 }
 
 void TCallThread::runHandedOver() {
     kestal::happensAfter(this);
-    (*handedOver_)();
+    try {
+        (*handedOver_)();
+    } catch (...) {
+        // Nothing thrown by a step may reach Qt's event loop.
+        handOverFailed_ = true;
+    }
     kestal::happensBefore(this);
+}
+
+// Whether the customer session of the worker has ended, as far as this thread can tell
+// without a hand-over.
+bool TCallThread::sessionEnded() {
+    if (!sessionEnded_ && context_.sessionEnded())
+        sessionEnded_ = true;
+    return sessionEnded_;
 }
 
 // Runs `step` on the main thread and waits until it has finished there; the fields the
 // worker wrote since the last hand-over reach the window first. When the customer session
 // of the worker has ended, neither happens and the chain stops.
 void TCallThread::Synchronize(const std::function<void()>& step) {
-    if (!sessionEnded_) {
+    if (!sessionEnded()) {
         handOver([this, &step] {
             const kestal::MeasuredWork measured(kestal::Work::HandOver);
             if (host_.currentSession() != context_.session) {
@@ -129,13 +168,25 @@ void TCallThread::Synchronize(const std::function<void()>& step) {
         Operation = Exit;
 }
 
-// An answer the step cannot interpret stops the chain with the generic failure; nothing
-// thrown inside a step leaves the worker.
-void TCallThread::runStep(const std::string& retryAction, const std::function<void()>& step) {
+// An answer the step cannot interpret stops the chain with the generic failure, and the
+// log of its service says why; nothing thrown inside a step leaves the worker.
+void TCallThread::runStep(const std::string& retryAction, const QLoggingCategory& log,
+                          const std::function<void()>& step) {
     try {
         step();
-    } catch (...) { // UnreadableAnswer, and anything else a step throws
+        return;
+    } catch (const kestal::UnreadableAnswer& error) {
+        // Its words are ours and name the field, never what the answer held.
+        qCInfo(log).noquote() << Operation.c_str() << "answer unreadable:" << error.what();
+    } catch (const HandOverFailed& error) {
+        qCWarning(log).noquote() << Operation.c_str() << "stopped:" << error.what();
+    } catch (...) {
+        qCWarning(log).noquote() << Operation.c_str() << "stopped by an unexpected error";
+    }
+    try {
         fail(kestal::texts::Unreadable, retryAction);
+    } catch (...) {
+        Operation = Exit;
     }
 }
 
@@ -143,17 +194,35 @@ void TCallThread::beginStep(const std::string& actionText) {
     Synchronize([this, actionText] { host_.ShowActionText(actionText); });
 }
 
+// The transport options of one request: the worker's own, named for the log, and ended at
+// once when the customer session of the worker ends.
+kestal::TransportOptions TCallThread::requestOptions(const char* service,
+                                                     const char* operation) const {
+    kestal::TransportOptions options = context_.transport;
+    options.label = {service, operation};
+    if (context_.sessions) {
+        options.abandoned = [sessions = context_.sessions, session = context_.session] {
+            return sessions->current() != session;
+        };
+    }
+    return options;
+}
+
 // One request, with the time it waited for its answer. A worker whose session has ended
-// sends nothing (the window is asked just before): it gets no answer.
-TCallThread::Exchange
-TCallThread::timed(const std::function<bool(std::string&, std::int32_t&)>& send) {
+// sends nothing: it gets no answer.
+TCallThread::Exchange TCallThread::timed(
+    const std::function<kestal::ExchangeOutcome(std::string&, std::int32_t&)>& send) {
     Exchange exchange;
-    Synchronize([] {});
-    if (sessionEnded_)
+    if (sessionEnded()) {
+        Operation = Exit;
+        exchange.failure = kestal::network::Failure::Abandoned;
         return exchange;
+    }
     const auto start = context_.clock();
     std::int32_t startTime = 0;
-    exchange.complete = send(exchange.body, startTime);
+    const kestal::ExchangeOutcome outcome = send(exchange.body, startTime);
+    exchange.complete = outcome.complete;
+    exchange.failure = outcome.failure;
     exchange.elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(context_.clock() - start);
     write(state_.RequestStartTime, written_.RequestStartTime, startTime);
@@ -164,29 +233,38 @@ TCallThread::timed(const std::function<bool(std::string&, std::int32_t&)>& send)
 TCallThread::Exchange TCallThread::get(const std::string& url, const std::string& data,
                                        const kestal::TransportOptions& options) {
     return timed([&](std::string& body, std::int32_t& start) {
-        return kestal::ProxyHttpGetURL(options, url, data, body, start);
+        return kestal::sendGet(options, url, data, body, start);
     });
 }
 
-TCallThread::Exchange TCallThread::get(const std::string& url, const std::string& data) {
-    return get(url, data, context_.transport);
-}
-
-TCallThread::Exchange TCallThread::post(const std::string& url, std::string_view data) {
+TCallThread::Exchange TCallThread::post(const std::string& url, std::string_view data,
+                                        const kestal::TransportOptions& options) {
     return timed([&](std::string& body, std::int32_t& start) {
-        return kestal::ProxyHttpPostURL(context_.transport, url, data, body, start);
+        return kestal::sendPost(options, url, data, body, start);
     });
 }
 
 // An answer that is empty once blanks are removed is no answer: a slow one is reported
-// as a time-out, a quick one as a connection problem.
+// as a time-out, a quick one as a connection problem. Without its network module the
+// program can send nothing at all, and says so rather than blame the connection.
 bool TCallThread::noAnswer(const Exchange& exchange, const std::string& retryAction) {
     if (!std::all_of(exchange.body.begin(), exchange.body.end(), kestal::isBlank))
         return false;
+    if (exchange.failure == kestal::network::Failure::ModuleUnusable) {
+        stopIncomplete();
+        return true;
+    }
     fail(exchange.elapsed > TimeOutReported ? kestal::texts::NoAnswerTimeout
                                             : kestal::texts::NoAnswerConnection,
          retryAction);
     return true;
+}
+
+// A retry could never help: the customer can only quit and reinstall.
+void TCallThread::stopIncomplete() {
+    showMessage(kestal::texts::Incomplete);
+    Synchronize([this] { host_.ShowQuitButton(); });
+    Operation = Exit;
 }
 
 void TCallThread::showMessage(const std::string& messageText) {

@@ -4,6 +4,7 @@
 #include "service/worker/call_context.h"
 #include "service/worker/call_thread_host.h"
 
+#include <QLoggingCategory>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -41,6 +42,7 @@ private:
         std::string body;
         std::chrono::milliseconds elapsed{0};
         bool complete = false; // ended normally: not cut by a bound, a break-off or a limit
+        kestal::network::Failure failure = kestal::network::Failure::None;
     };
 
     void Execute();
@@ -49,7 +51,9 @@ private:
     Q_INVOKABLE void runHandedOver(); // on the main thread, within handOver
     void deleteWhenFinished();
     void Synchronize(const std::function<void()>& step);
-    void runStep(const std::string& retryAction, const std::function<void()>& step);
+    bool sessionEnded();
+    void runStep(const std::string& retryAction, const QLoggingCategory& log,
+                 const std::function<void()>& step);
 
     void tokenStep();
     void forgetPasswordStep();
@@ -61,12 +65,14 @@ private:
     void fetchIcons(const std::vector<kestal::TopicEntry>& topics);
 
     void beginStep(const std::string& actionText);
-    Exchange timed(const std::function<bool(std::string&, std::int32_t&)>& send);
+    Exchange timed(const std::function<kestal::ExchangeOutcome(std::string&, std::int32_t&)>& send);
+    kestal::TransportOptions requestOptions(const char* service, const char* operation) const;
     Exchange get(const std::string& url, const std::string& data,
                  const kestal::TransportOptions& options);
-    Exchange get(const std::string& url, const std::string& data);
-    Exchange post(const std::string& url, std::string_view data);
+    Exchange post(const std::string& url, std::string_view data,
+                  const kestal::TransportOptions& options);
     bool noAnswer(const Exchange& exchange, const std::string& retryAction);
+    void stopIncomplete();
     std::optional<kestal::AccountAnswer> accountAnswerOf(const Exchange& exchange,
                                                          const std::string& retryAction);
     void showMessage(const std::string& messageText);
@@ -87,9 +93,13 @@ private:
     kestal::CallThreadHost& host_;
     kestal::CallState state_;
     kestal::StateChange written_; // written since the last hand-over
-    bool sessionEnded_ = false;   // set on the main thread during a hand-over
-    // What the main thread runs at the hand-over in progress.
+    bool sessionEnded_ = false;   // once set (on either thread), the chain changes nothing
+    // What the main thread runs at the hand-over in progress, and whether it threw there.
     const std::function<void()>* handedOver_ = nullptr;
+    bool handOverFailed_ = false;
+    // What the retry button repeats after a failure of the steps to come: the operation
+    // code, until a login is accepted; the customer is logged in from then on.
+    std::string retryOperation_;
     std::string token_;
     static std::atomic<int> running_;
 };

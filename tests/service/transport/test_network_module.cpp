@@ -1,17 +1,24 @@
-// The network module is loaded on first use or by the preload; requests, digests and
-// request passwords that come while it is loading wait for it and never fail for it.
+// The network module is loaded on first use or by the preload, only from the program's own
+// folders, only when it comes from this very build, and never waited for without bound;
+// requests, digests and request passwords that come while it is loading wait for it and
+// never fail for it.
+#include "build_config.h"
 #include "service/callback/icon_cache.h"
 #include "service/callback/request_password.h"
 #include "service/transport/http_transport.h"
+#include "service/transport/module_folders.h"
+#include "service/transport/module_load.h"
 #include "service/transport/network_loader.h"
 #include "support/fake_http_server.h"
 
 #include <QtTest>
+#include <atomic>
 #include <thread>
 #include <vector>
 
 using namespace kestal;
 using namespace kestal::test;
+using namespace std::chrono_literals;
 
 class TestNetworkModule : public QObject {
     Q_OBJECT
@@ -48,7 +55,90 @@ private slots:
         QVERIFY(networkModule() != nullptr);
         QCOMPARE(networkModule(), networkModule());
         preloadNetworkModule();
-        QCOMPARE(networkModule()->interfaceVersion, network::InterfaceVersion);
+        QCOMPARE(networkModuleFailure(), std::string());
+        QVERIFY(networkModuleSettled(0ms));
+    }
+
+    // Only the program's own run path counts, and of it only what names a folder whatever
+    // the current folder: an empty entry is the current folder to the dynamic loader.
+    void moduleFolders_data() {
+        QTest::addColumn<QString>("runPath");
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QStringList>("folders");
+        const QString bin = "/usr/bin";
+        QTest::newRow("absolute") << "/opt/kestal/lib" << bin << QStringList{"/opt/kestal/lib"};
+        QTest::newRow("$ORIGIN") << "$ORIGIN/../lib/kestal" << bin
+                                 << QStringList{"/usr/bin/../lib/kestal"};
+        QTest::newRow("${ORIGIN}")
+            << "${ORIGIN}/../lib/kestal" << bin << QStringList{"/usr/bin/../lib/kestal"};
+        QTest::newRow("$ORIGIN alone") << "$ORIGIN" << bin << QStringList{"/usr/bin"};
+        QTest::newRow("empty entries") << ":/a::/b:" << bin << QStringList{"/a", "/b"};
+        QTest::newRow("relative entries") << "lib:./lib:../lib" << bin << QStringList{};
+        QTest::newRow("other tokens") << "$LIB/kestal:/usr/$PLATFORM" << bin << QStringList{};
+        QTest::newRow("$ORIGIN inside a name") << "$ORIGINAL/lib" << bin << QStringList{};
+        QTest::newRow("$ORIGIN not at the start") << "/x/$ORIGIN" << bin << QStringList{};
+        QTest::newRow("program folder unknown") << "$ORIGIN/lib:/a"
+                                                << "" << QStringList{"/a"};
+        QTest::newRow("relative program folder") << "$ORIGIN/lib"
+                                                 << "bin" << QStringList{};
+        QTest::newRow("no run path") << "" << bin << QStringList{};
+    }
+    void moduleFolders() {
+        QFETCH(QString, runPath);
+        QFETCH(QString, origin);
+        QFETCH(QStringList, folders);
+        QStringList found;
+        for (const std::string& folder :
+             kestal::moduleFolders(runPath.toStdString(), origin.toStdString()))
+            found << QString::fromStdString(folder);
+        QCOMPARE(found, folders);
+    }
+
+    // A module of another build, or one that does not say which build it is, is refused
+    // before anything of it is called.
+    void moduleOfAnotherBuildRefused_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("another identity") << KESTAL_FOREIGN_MODULE << "not the network module";
+        QTest::newRow("no identity") << KESTAL_ANONYMOUS_MODULE << "not the network module";
+        QTest::newRow("missing") << "/nonexistent/libkestal_network.so"
+                                 << "nonexistent";
+    }
+    void moduleOfAnotherBuildRefused() {
+        if (!build::NetworkModuleLoaded)
+            QSKIP("this build links the network code into the program");
+        QFETCH(QString, path);
+        QFETCH(QString, failure);
+        std::string why;
+        QCOMPARE(loadNetworkModuleFrom(path.toStdString(), why), nullptr);
+        QVERIFY2(QString::fromStdString(why).contains(failure), why.c_str());
+        QVERIFY(!qEnvironmentVariableIsSet("KESTAL_FOREIGN_MODULE_CALLED"));
+    }
+
+    void moduleOfThisBuildLoads() {
+        if (!build::NetworkModuleLoaded)
+            QSKIP("this build links the network code into the program");
+        std::string why;
+        QVERIFY2(loadNetworkModuleFrom(KESTAL_OWN_MODULE, why) != nullptr, why.c_str());
+    }
+
+    // A load that hangs (a module on a stalled file system) is waited for with a bound:
+    // whoever asks meanwhile gets no module and the reason, and the exit can tell.
+    void loadThatHangsIsNotWaitedFor() {
+        std::atomic<bool> release{false};
+        ModuleLoad load([&release] {
+            while (!release)
+                std::this_thread::sleep_for(1ms);
+            return LoadedModule{networkModule(), ""};
+        });
+        QVERIFY(load.settled(0ms)); // not started
+        const LoadedModule early = load.get(20ms);
+        QCOMPARE(early.functions, nullptr);
+        QVERIFY(QString::fromStdString(early.failure).contains("still loading"));
+        QVERIFY(!load.settled(20ms));
+        release = true;
+        QVERIFY(load.settled(10s));
+        QCOMPARE(load.get(0ms).functions, networkModule());
     }
 };
 

@@ -1,5 +1,5 @@
 // What the version service's answer asks of the window: whether to offer the download and
-// which address, if any, goes to the browser.
+// which address goes to the browser.
 #include "service/update/update_decision.h"
 
 #include <QtTest>
@@ -36,17 +36,21 @@ private slots:
             "https://dl.example/mac");
         row("any other platform reads the Windows key", "LastVersion:1.2\r\n" + urls, "Windows",
             true, "https://dl.example/win?v=1.2");
-        row("no address", "LastVersion:1.2\r\n", "Linux", true, "");
-        row("local file", "LastVersion:1.2\r\nURLWindows:file:///etc/passwd\r\n", "Linux", true,
+        // An announcement that could only lead nowhere, or somewhere the vendor never sent
+        // anyone, is no announcement.
+        row("no address", "LastVersion:1.2\r\n", "Linux", false, "");
+        row("address -1", "LastVersion:1.2\r\nURLWindows:-1\r\n", "Linux", false, "");
+        row("only the other platform's address",
+            "LastVersion:1.2\r\nURLMacOSX:https://dl.example/m\r\n", "Linux", false, "");
+        row("local file", "LastVersion:1.2\r\nURLWindows:file:///etc/passwd\r\n", "Linux", false,
             "");
-        row("other scheme", "LastVersion:1.2\r\nURLWindows:javascript:alert(1)\r\n", "Linux", true,
-            "");
-        row("no host", "LastVersion:1.2\r\nURLWindows:https:///setup.exe\r\n", "Linux", true, "");
-        row("relative", "LastVersion:1.2\r\nURLWindows:/setup.exe\r\n", "Linux", true, "");
         row("plain http", "LastVersion:1.2\r\nURLWindows:http://dl.example/k.exe\r\n", "Linux",
-            true, "http://dl.example/k.exe");
-        row("blank inside the address", "LastVersion:1.2\r\nURLWindows:https://dl.ex ample/\r\n",
-            "Linux", true, "");
+            false, "");
+        row("foreign host", "LastVersion:1.2\r\nURLWindows:https://evil.example/k.exe\r\n", "Linux",
+            false, "");
+        row("user information",
+            "LastVersion:1.2\r\nURLWindows:https://dl.example@evil.example/\r\n", "Linux", false,
+            "");
     }
 
     void decisions() {
@@ -55,9 +59,14 @@ private slots:
         QFETCH(bool, offer);
         QFETCH(QString, downloadUrl);
         const UpdateDecision decision =
-            decideUpdate(answer.toStdString(), "1.1", osName.toStdString());
+            decideUpdate(answer.toStdString(), "1.1", osName.toStdString(), {"dl.example"});
         QCOMPARE(decision.offer, offer);
         QCOMPARE(QString::fromStdString(decision.downloadUrl), downloadUrl);
+        // A version other than ours that is not offered always says why.
+        const bool announcedOther =
+            !offer && decision.announced != "-1" &&
+            QByteArray::fromStdString(decision.announced).trimmed() != "1.1";
+        QCOMPARE(decision.refusal != nullptr, announcedOther);
     }
 };
 

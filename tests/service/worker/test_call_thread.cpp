@@ -6,6 +6,7 @@
 #include "service/account/account_requests.h"
 #include "service/callback/callback_requests.h"
 #include "service/callback/request_password.h"
+#include "service/transport/network_loader.h"
 #include "service/worker/call_thread.h"
 #include "support/fake_services.h"
 #include "support/png_pictures.h"
@@ -53,12 +54,15 @@ public:
     std::vector<CallState> states;    // the window's copy after each hand-over
     std::vector<TopicEntry> topics;
     bool offMainThread = false;
-    std::uint64_t session = 0;
+    // The session in force, as the window keeps it for its workers.
+    std::shared_ptr<SessionClock> sessions = std::make_shared<SessionClock>();
     // Runs on the main thread during the hand-over that shows this action text.
     std::function<void(RecordingHost&)> onActionText;
+    // The hand-over of this name throws, as a step of the window might.
+    QString throwIn;
 
     QObject* hostObject() override { return this; }
-    std::uint64_t currentSession() const override { return session; }
+    std::uint64_t currentSession() const override { return sessions->current(); }
     void hideLoaderOf(std::uint64_t ended) override {
         record("hideLoaderOf", std::to_string(ended));
     }
@@ -89,6 +93,8 @@ public:
     void appendVersionDot() override { record("appendVersionDot"); }
     void mirrorState(const StateChange& change) override {
         checkThread();
+        if (throwIn == "mirrorState")
+            throw std::runtime_error("thrown by the window");
         changes.push_back(change);
         CallState state = lastState();
         state.UserID = change.UserID.value_or(state.UserID);
@@ -118,6 +124,8 @@ private:
         checkThread();
         calls << (argument.empty() ? QString(name)
                                    : QString(name) + ' ' + QString::fromStdString(argument));
+        if (throwIn == name)
+            throw std::runtime_error("thrown by the window");
     }
     void checkThread() {
         if (QThread::currentThread() != thread())
@@ -227,6 +235,12 @@ private slots:
     void iconsShareOneBudget();
     void endedSessionChangesNothing_data();
     void endedSessionChangesNothing();
+    void exchangeAbandonedWithItsSession();
+    void iconOfAnEndedSessionIsNotFailed();
+    void stepThrowingOnTheMainThread_data();
+    void stepThrowingOnTheMainThread();
+    void missingModuleSaysSo_data();
+    void missingModuleSaysSo();
     void onlyWrittenFieldsGoBack_data();
     void onlyWrittenFieldsGoBack();
     void identityWithControlCharacters_data();
@@ -377,8 +391,10 @@ void TestCallThread::retryActionPerStep_data() {
             << QString(operation) << QString(step) << requests << QString(retry);
     };
     row("LoginEC", "login", {"login"}, "LoginEC");
-    row("LoginEC", "salt", {"login", "salt"}, "LoginEC");
-    row("LoginEC", "elig", {"login", "salt", "elig"}, "LoginEC");
+    // Once the login is accepted the password is gone from the window: the retry resumes
+    // from the salt, as for a remembered customer.
+    row("LoginEC", "salt", {"login", "salt"}, "GetElig");
+    row("LoginEC", "elig", {"login", "salt", "elig"}, "GetElig");
     row("ForgetPassword", "token", {"token"}, "REFORGET");
     row("ForgetPassword", "reset", {"token", "reset"}, "REFORGET");
     row("GetElig", "salt", {"salt"}, "GetElig");
@@ -448,7 +464,7 @@ void TestCallThread::unreadableAnswers_data() {
     QTest::newRow("eligibility in a login, level x")
         << "LoginEC"
         << "elig" << QByteArray("Statut:OK\nEligibiliteKestalDigital:1\nComp1:s;T;x\n")
-        << QStringList{"login", "salt", "elig"} << "LoginEC" << unreadable;
+        << QStringList{"login", "salt", "elig"} << "GetElig" << unreadable;
 }
 
 // The chain stops with the generic failure and its retry button; the loader still goes.
@@ -689,23 +705,130 @@ void TestCallThread::endedSessionChangesNothing() {
     QFETCH(QStringList, requests);
     WorkerServices services;
     RecordingHost host;
-    host.session = 7;
     qsizetype callsWhenEnded = -1;
     std::size_t changesWhenEnded = 0;
     host.onActionText = [&](RecordingHost& h) {
         if (h.calls.last() == "ShowActionText " + endingAt) {
-            h.session = 8;
+            h.sessions->startNext();
             callsWhenEnded = h.calls.size();
             changesWhenEnded = h.changes.size();
         }
     };
     CallContext context = contextFor(&services, *iconDir_);
-    context.session = 7;
+    context.sessions = host.sessions;
+    context.session = host.sessions->startNext();
     QVERIFY(runWorker(operation.toStdString(), std::move(context), host));
     QCOMPARE(services.steps(), requests);
     QVERIFY(callsWhenEnded > 0);
-    QCOMPARE(host.calls.mid(callsWhenEnded), QStringList{"hideLoaderOf 7"});
+    QCOMPARE(host.calls.mid(callsWhenEnded),
+             QStringList{"hideLoaderOf " + QString::number(host.sessions->current() - 1)});
     QCOMPARE(host.changes.size(), changesWhenEnded);
+}
+
+// A worker whose exchange is under way when its customer leaves gives it up at once: the
+// server here never answers and the bounds are far beyond the test's own, so only the end
+// of the session can end the worker.
+void TestCallThread::exchangeAbandonedWithItsSession() {
+    WorkerServices services;
+    RecordingHost host;
+    services.set("elig", std::deque<Reply>{});
+    services.intercept = [&host](const RecordedRequest& request) -> std::optional<Reply> {
+        if (stepOf(request) != "elig")
+            return std::nullopt;
+        host.sessions->startNext(); // the customer logs out while the service thinks
+        Reply silent;
+        silent.kind = Reply::Kind::Silent;
+        return silent;
+    };
+    CallContext context = contextFor(&services, *iconDir_);
+    context.transport.readTimeout = context.transport.exchangeLimit = 10min;
+    context.sessions = host.sessions;
+    context.session = host.sessions->startNext();
+    const std::uint64_t session = context.session;
+    QVERIFY(runWorker("GetElig", std::move(context), host));
+    QCOMPARE(services.steps(), (QStringList{"salt", "elig"}));
+    QCOMPARE(host.argumentsOf("ShowMessageText"), QStringList{});
+    QCOMPARE(host.argumentsOf("ShowRetryButton"), QStringList{});
+    QCOMPARE(host.calls.last(), "hideLoaderOf " + QString::number(session));
+}
+
+// An icon given up because its customer left has not failed: the next customer's list
+// asks for it again and gets it.
+void TestCallThread::iconOfAnEndedSessionIsNotFailed() {
+    WorkerServices services;
+    services.set("elig", topicsWithIcons(services, 1));
+    services.set("icon", std::deque<Reply>{});
+    RecordingHost host;
+    std::atomic<bool> first{true};
+    services.icon = [&host, &first](const RecordedRequest&) {
+        if (!first.exchange(false))
+            return Reply(200, Png.toStdString(), "image/png");
+        host.sessions->startNext();
+        Reply silent;
+        silent.kind = Reply::Kind::Silent;
+        return silent;
+    };
+    for (int customer = 0; customer < 2; ++customer) {
+        CallContext context = contextFor(&services, *iconDir_);
+        context.transport.readTimeout = context.transport.exchangeLimit = 10min;
+        context.sessions = host.sessions;
+        context.session = host.sessions->startNext();
+        QVERIFY(runWorker("GetElig", std::move(context), host));
+    }
+    QCOMPARE(services.steps(), (QStringList{"salt", "elig", "icon", "salt", "elig", "icon"}));
+    QCOMPARE(host.argumentsOf("BuildCompetenceMenu"), QStringList{"1"});
+    QCOMPARE(QDir(iconDir_->path()).entryList(QDir::Files).size(), 1);
+}
+
+// A step of the window that throws stays on the main thread: the worker takes it as a
+// failed step, says so, offers the retry and still hides the loader.
+void TestCallThread::stepThrowingOnTheMainThread_data() {
+    QTest::addColumn<QString>("throwIn");
+    QTest::addColumn<QString>("retryAction");
+    QTest::newRow("building the menu") << "BuildCompetenceMenu"
+                                       << "GetElig";
+    QTest::newRow("showing the action") << "ShowActionText"
+                                        << "GetElig";
+    QTest::newRow("taking the state") << "mirrorState"
+                                      << "GetElig";
+}
+
+void TestCallThread::stepThrowingOnTheMainThread() {
+    QFETCH(QString, throwIn);
+    QFETCH(QString, retryAction);
+    WorkerServices services;
+    services.set("elig", topicsWithIcons(services, 1));
+    RecordingHost host;
+    host.throwIn = throwIn;
+    QVERIFY(runWorker("GetElig", contextFor(&services, *iconDir_), host));
+    QCOMPARE(host.argumentsOf("ShowMessageText"), QStringList{text(UnreadableText)});
+    QCOMPARE(host.argumentsOf("ShowRetryButton"), QStringList{retryAction});
+    QCOMPARE(host.calls.last(), QString("HideLoader"));
+}
+
+// Without its network module the program can send nothing: the window says the
+// application is incomplete and offers to quit, never a retry that cannot work.
+void TestCallThread::missingModuleSaysSo_data() {
+    QTest::addColumn<QString>("operation");
+    for (const char* operation : {"LoginEC", "ForgetPassword", "GetElig", "SendDring", "GetSalt"})
+        QTest::newRow(operation) << operation;
+}
+
+void TestCallThread::missingModuleSaysSo() {
+    QFETCH(QString, operation);
+    WorkerServices services;
+    RecordingHost host;
+    const network::Functions* const module = networkModule();
+    replaceNetworkModule(nullptr, "removed by the test");
+    const bool ended = runWorker(operation.toStdString(), contextFor(&services, *iconDir_), host);
+    replaceNetworkModule(module, "");
+    QVERIFY(ended);
+    QCOMPARE(services.steps(), QStringList{});
+    QCOMPARE(host.argumentsOf("ShowMessageText"),
+             QStringList{text("\nUn problème est survenu.\n\nL'application est incomplète : "
+                              "merci de la réinstaller.")});
+    QCOMPARE(host.argumentsOf("ShowRetryButton"), QStringList{});
+    QCOMPARE(host.calls.mid(host.calls.size() - 2), (QStringList{"ShowQuitButton", "HideLoader"}));
 }
 
 // A worker hands back only the fields its own steps wrote, never the copies it was given:

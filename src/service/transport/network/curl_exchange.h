@@ -10,6 +10,7 @@ namespace kestal::network {
 void initialiseCurl();
 
 // One prepared exchange through libcurl (see Functions::perform).
-bool performExchange(const PreparedExchange& exchange, std::string& response);
+bool performExchange(const PreparedExchange& exchange, std::string& response,
+                     ExchangeReport& report);
 
 } // namespace kestal::network

@@ -17,8 +17,9 @@ using Clock = std::chrono::steady_clock;
 class IdleBoundedRunner {
 public:
     IdleBoundedRunner(CURL* easy, std::chrono::milliseconds idleLimit,
-                      std::chrono::milliseconds wholeLimit)
-        : easy_(easy), idleLimit_(idleLimit), end_(Clock::now() + wholeLimit) {}
+                      std::chrono::milliseconds wholeLimit, const std::function<bool()>& abandoned)
+        : easy_(easy), idleLimit_(idleLimit), end_(Clock::now() + wholeLimit),
+          abandoned_(abandoned) {}
 
     TransferOutcome run() {
         std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(),
@@ -42,13 +43,16 @@ private:
         lastArrival_ = Clock::now();
         act(CURL_SOCKET_TIMEOUT, 0);
         while (running_ > 0) {
+            if (abandoned_ && abandoned_())
+                return {CURLE_ABORTED_BY_CALLBACK, false, true};
             const auto now = Clock::now();
             if (now >= deadline())
                 return {CURLE_OPERATION_TIMEDOUT, true};
             if (!waitAndAct(now))
                 return {CURLE_RECV_ERROR, false};
         }
-        return {finishedCode(), false};
+        const CURLcode code = finishedCode();
+        return {code, false, code == CURLE_ABORTED_BY_CALLBACK};
     }
 
     // The earlier of the idle deadline and the end of the whole exchange.
@@ -59,6 +63,8 @@ private:
         auto due = deadline();
         if (timerDue_)
             due = std::min(due, *timerDue_);
+        if (abandoned_)
+            due = std::min(due, now + AbandonCheckInterval);
         const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
         std::vector<pollfd> fds = watched_;
         const int ready =
@@ -128,6 +134,7 @@ private:
     CURL* easy_;
     std::chrono::milliseconds idleLimit_;
     Clock::time_point end_;
+    const std::function<bool()>& abandoned_;
     CURLM* multi_ = nullptr;
     int running_ = 0;
     std::vector<pollfd> watched_;
@@ -138,8 +145,9 @@ private:
 } // namespace
 
 TransferOutcome runIdleBounded(CURL* easy, std::chrono::milliseconds idleLimit,
-                               std::chrono::milliseconds wholeLimit) {
-    return IdleBoundedRunner(easy, idleLimit, wholeLimit).run();
+                               std::chrono::milliseconds wholeLimit,
+                               const std::function<bool()>& abandoned) {
+    return IdleBoundedRunner(easy, idleLimit, wholeLimit, abandoned).run();
 }
 
 } // namespace kestal

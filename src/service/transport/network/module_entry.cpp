@@ -1,16 +1,23 @@
-// The one symbol the module exports: the table of what it offers.
+// The two symbols the module exports: the build it comes from, asked first, and the table
+// of what it offers, asked only of a module of this very build.
+#include "network_identity.h"
 #include "service/transport/network/curl_exchange.h"
 #include "service/transport/network/digests.h"
 
 namespace {
 
 const kestal::network::Functions Table = {
-    kestal::network::InterfaceVersion,    &kestal::network::initialiseCurl,
-    &kestal::network::performExchange,    &kestal::network::md5,
+    &kestal::network::initialiseCurl,
+    &kestal::network::performExchange,
+    &kestal::network::md5,
     &kestal::network::encryptAes128Block,
 };
 
 } // namespace
+
+extern "C" __attribute__((visibility("default"))) const char* kestal_network_build_identity() {
+    return kestal::network::BuildIdentity;
+}
 
 extern "C" __attribute__((visibility("default"))) const kestal::network::Functions*
 kestal_network_functions() {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace kestal {
+
+// An exclusive lock on a folder (flock on the folder itself, so no lock file is left
+// behind), held by one running copy of the program while it writes a file there; the
+// system drops it when the copy ends, however it ends. Where the file system has no such
+// locks, nothing is locked and the holder goes on as before. One lock at a time per
+// process: a second one on the same folder waits for the first like another copy's.
+class FolderLock {
+public:
+    // Tries for up to `wait` to take the lock.
+    FolderLock(const std::string& folder, std::chrono::milliseconds wait);
+    // The lock on the folder that holds the file `path`.
+    static FolderLock ofFileFolder(const std::string& path, std::chrono::milliseconds wait);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    FolderLock(FolderLock&& other) noexcept;
+    FolderLock& operator=(FolderLock&&) = delete;
+
+    // Whether this copy holds the lock now.
+    bool locked() const { return fd_ >= 0; }
+    // Whether another copy held it all the time we tried (not: the file system has none).
+    bool busy() const { return busy_; }
+
+private:
+    int fd_ = -1;
+    bool busy_ = false;
+};
+
+} // namespace kestal
