@@ -6,6 +6,7 @@
 #include "demo-service/request_text.h"
 #include "gui/client_fixture.h"
 #include "service/transport/http_transport.h"
+#include "service/transport/network_loader.h"
 #include "service/transport/url_encoding.h"
 #include "service/worker/call_thread.h"
 #include "support/png_pictures.h"
@@ -22,6 +23,8 @@ namespace {
 
 const QString Connection = "\nUn problème est survenu.\n\nÊtes-vous bien connecté à Internet ?";
 const QString Unreadable = "\n\nUn problème est survenu. Merci de réessayer plus tard.";
+const QString Incomplete =
+    "\nUn problème est survenu.\n\nL'application est incomplète : merci de la réinstaller.";
 const QString Refused =
     "\n\nL'identification est erronée.\nVeuillez vérifier votre identifiant et mot de passe";
 const QString ResetSent =
@@ -160,6 +163,38 @@ private slots:
     }
     void cleanupTestCase() { kestal::defaultExchangeBounds() = saved_; }
     void cleanup() { QVERIFY(waitForWorkers()); }
+
+    // Without its network module (an incomplete installation) every action that needs the
+    // network says so, with the quit button: a retry could never work, and the customer's
+    // connection is not to blame. Nothing is sent.
+    void missingModule_data() {
+        QTest::addColumn<int>("action");
+        QTest::newRow("login") << int(Action::Login);
+        QTest::newRow("password reset") << int(Action::Reset);
+        QTest::newRow("remembered customer") << int(Action::RememberedStart);
+    }
+    void missingModule() {
+        QFETCH(int, action);
+        FakeServices services;
+        services.versionAnswer = "LastVersion:1.2\r\nURLWindows:https://dl.example/k.exe\r\n";
+        if (Action(action) == Action::RememberedStart)
+            services.config().writeConfig(Remembered);
+        const kestal::network::Functions* const module = kestal::networkModule();
+        kestal::replaceNetworkModule(nullptr, "removed by the test");
+        TForm1 form;
+        form.show();
+        act(form, services, Action(action));
+        const bool ended = waitForWorkers();
+        kestal::replaceNetworkModule(module, "");
+        QVERIFY(ended);
+        QCoreApplication::processEvents();
+        QCOMPARE(form.MessageLabel->text(), Incomplete);
+        QVERIFY(TForm1::visible(form.MessageLabel));
+        QVERIFY(TForm1::visible(form.imgQuitterButton));
+        QVERIFY(!TForm1::visible(form.imgReessayerButton));
+        QVERIFY(!TForm1::visible(form.LoaderAnim));
+        QCOMPARE(services.log(), std::vector<std::string>{});
+    }
 
     void faultsEndCleanly_data() {
         QTest::addColumn<int>("row");

@@ -79,6 +79,49 @@ class TestSessions : public QObject {
 private slots:
     void cleanup() { QVERIFY(waitForWorkers()); }
 
+    // The customer leaves before the delayed start that greets a remembered customer: none
+    // of it runs, nothing is sent, and nothing is written over the login screen.
+    void logOutBeforeTheDelayedStart() {
+        FakeServices services;
+        rememberCustomer(services);
+        TForm1 form;
+        form.show();
+        QVERIFY(form.StartDelayedTimer->isActive());
+        click(form.ChangeUser);
+        QVERIFY(!form.StartDelayedTimer->isActive());
+        QTest::qWait(form.StartDelayedTimer->interval() + 500);
+        QVERIFY(waitForWorkers());
+        QCOMPARE(services.log(), std::vector<std::string>{});
+        QVERIFY(!TForm1::visible(form.MessageLabel));
+        QVERIFY(TForm1::visible(form.Edit1) && TForm1::visible(form.Edit2));
+    }
+
+    // A log-out handled while the icons of the menu grow, in the click of a row: the rows
+    // go, the clicked one too, and nothing reads them afterwards (the AddressSanitizer tree
+    // tells).
+    void logOutDuringTheIconAnimation() {
+        FakeServices services;
+        services.eligibilityAnswer = topics(services, "Menu");
+        rememberCustomer(services);
+        TForm1 form;
+        openWindow(form);
+        QVERIFY(waitForWorkers());
+        QCOMPARE(liveRows(form), 2);
+        bool loggedOut = false;
+        QTimer::singleShot(0, &form, [&form, &loggedOut] {
+            click(form.ChangeUser);
+            // What the event loop may do at any later turn, done at once.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            loggedOut = true;
+        });
+        click(form.Competences[0].CaptionLabel);
+        QVERIFY(loggedOut);
+        QCOMPARE(liveRows(form), 0);
+        QVERIFY(form.Competences.isEmpty());
+        QVERIFY(TForm1::visible(form.Edit1));
+        QVERIFY(!TForm1::visible(form.imgRappelezMoiButton));
+    }
+
     // The customer leaves while their topic list is on its way: when it comes, nothing of
     // it shows on the login screen, nothing of theirs comes back, no icon is fetched.
     void logOutDuringSlowEligibility() {

@@ -2,6 +2,7 @@
 // description, the program, its icon at every size of the icon theme, its manual page, its
 // licence and changelog, with library dependencies read from the program itself; and a
 // package that Debian's own checker, lintian, finds nothing to fix in.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -38,9 +39,6 @@ Run run(const QString& program, const QStringList& arguments,
 QStringList expectedFiles() {
     QStringList files = {
         "/usr/bin/kestal",
-        // The program loads its network libraries from a module of its own, after its first
-        // frame.
-        "/usr/lib/kestal/libkestal_network.so",
         "/usr/share/applications/" + AppId + ".desktop",
         "/usr/share/metainfo/" + AppId + ".metainfo.xml",
         "/usr/share/man/man1/kestal.1.gz",
@@ -51,6 +49,10 @@ QStringList expectedFiles() {
     };
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
         files << QString("/usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(AppId);
+    // The program loads its network libraries from a module of its own, after its first
+    // frame, unless the build links them in.
+    if (KESTAL_NETWORK_MODULE_LOADED)
+        files << "/usr/lib/kestal/libkestal_network.so";
     return files;
 }
 
@@ -83,6 +85,54 @@ private:
     QString unpacked(const QString& path) {
         QFile file(root_ + path);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // Runs the unpacked program at `root` for a remembered customer with its log on, from
+    // the folder `workingFolder` and with `libraryPath` as LD_LIBRARY_PATH (none when empty),
+    // until the log has a line of the network module: once loaded, or when a request
+    // finds it missing (the delayed start's update check, 1.5 s in). Returns standard error.
+    QString moduleLogOf(const QString& root, const QString& workingFolder,
+                        const QString& libraryPath) {
+        QTemporaryDir home;
+        const QString settings = home.filePath("config/Application Kestal Orvane");
+        QDir().mkpath(settings);
+        QFile config(settings + "/config");
+        if (!config.open(QIODevice::WriteOnly) ||
+            config.write("[Config]\nID=1234\nName=M. Paquet\n") < 0)
+            return "cannot write the settings";
+        config.close();
+        QDir().mkpath(home.filePath("runtime"));
+        QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner |
+                                                            QFileDevice::WriteOwner |
+                                                            QFileDevice::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+        // Nothing leaves this machine: every service is a closed port of it.
+        for (const char* service :
+             {"KESTAL_ACCOUNT_URL", "KESTAL_CALLBACK_URL", "KESTAL_VERSION_URL"})
+            environment.insert(service, "https://127.0.0.1:1/");
+        environment.remove("LD_LIBRARY_PATH");
+        if (!libraryPath.isEmpty())
+            environment.insert("LD_LIBRARY_PATH", libraryPath);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(workingFolder);
+        program.setReadChannel(QProcess::StandardError);
+        program.start(root + "/usr/bin/kestal", {"--verbose"});
+        if (!program.waitForStarted())
+            return "the program did not start";
+        QString errors;
+        QDeadlineTimer deadline(60000);
+        while (!errors.contains("kestal.module") && !deadline.hasExpired() &&
+               program.state() == QProcess::Running) {
+            program.waitForReadyRead(int(deadline.remainingTime()));
+            errors += QString::fromUtf8(program.readAllStandardError());
+        }
+        program.kill();
+        program.waitForFinished();
+        return errors + QString::fromUtf8(program.readAllStandardError());
     }
 
 private slots:
@@ -255,19 +305,28 @@ private slots:
 
     // Unpacked where the package would put it, the program finds its network module beside
     // it through its own run path, not through the build tree.
+    // Unpacked where the package would put it, the program finds its network module beside
+    // it through its own run path, not through the build tree.
     void installedProgramFindsItsModule() {
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("KESTAL_EXIT_AFTER_FIRST_PAINT", "1");
-        environment.insert("XDG_CONFIG_HOME", scratch_.filePath("config"));
-        environment.remove("LD_LIBRARY_PATH");
-        program.setProcessEnvironment(environment);
-        program.start(root_ + "/usr/bin/kestal", {});
-        QVERIFY(program.waitForFinished(60000));
-        const QString errors = QString::fromUtf8(program.readAllStandardError());
-        QCOMPARE(program.exitCode(), 0);
-        QVERIFY2(!errors.contains("network module"), qPrintable(errors));
+        const QString errors = moduleLogOf(root_, scratch_.path(), QString());
+        QVERIFY2(errors.contains("kestal.module: network module loaded"), qPrintable(errors));
+    }
+
+    // Without its module, the program loads none of another place: not one in the folder it
+    // was started from, not one on LD_LIBRARY_PATH. It says why it cannot send anything.
+    void withoutItsModuleLoadsNoOther() {
+        if (!KESTAL_NETWORK_MODULE_LOADED)
+            QSKIP("this build links the network code into the program");
+        const QString root = scratch_.filePath("root-without-module");
+        QCOMPARE(run("dpkg-deb", {"-x", deb_, root}).exitCode, 0);
+        QVERIFY(QFile::remove(root + "/usr/lib/kestal/libkestal_network.so"));
+        const QString planted = scratch_.filePath("planted");
+        QVERIFY(QDir().mkpath(planted));
+        QVERIFY(QFile::copy(KESTAL_FOREIGN_MODULE, planted + "/libkestal_network.so"));
+        const QString errors = moduleLogOf(root, planted, planted);
+        QVERIFY2(errors.contains("kestal.module: the network module cannot be used"),
+                 qPrintable(errors));
+        QVERIFY2(!errors.contains("foreign network module loaded"), qPrintable(errors));
     }
 
     void identity() {

@@ -1,7 +1,13 @@
 // Stand-ins for a network module of another build, for the loader's tests. Built twice: with
 // an identity that is not this build's, and (KESTAL_NO_IDENTITY) without any. Their table
 // must never be asked for; if it is, the test sees it in the environment variable below.
+// Loaded at all, they say so on standard error, which the packaging test watches for.
+#include <cstdio>
 #include <cstdlib>
+
+__attribute__((constructor)) static void sayLoaded() {
+    std::fputs("foreign network module loaded\n", stderr);
+}
 
 extern "C" {
 
