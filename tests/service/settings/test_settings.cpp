@@ -2,16 +2,23 @@
 #include "service/settings/atomic_file.h"
 #include "service/settings/config_dir.h"
 #include "service/settings/endpoints.h"
+#include "service/settings/folder_lock.h"
 #include "service/settings/ini_file.h"
 
 #include <QtTest>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
 QString readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+unsigned modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
 }
 
 void writeAll(const QString& path, const QByteArray& text) {
@@ -249,6 +256,63 @@ private slots:
         expected.sort();
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
                  expected);
+    }
+
+    // A settings folder that was there already, readable by others, is made the user's
+    // alone: it holds the proxy password. Its parents are not ours to change.
+    void existingFolderMadePrivate() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("Application Kestal Orvane");
+        QVERIFY(QDir(dir.path()).mkdir("Application Kestal Orvane"));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        QVERIFY(kestal::makeDirectories(folder.toStdString() + "/"));
+        QCOMPARE(modeOf(folder), 0700u);
+        QCOMPARE(modeOf(dir.path()), 0755u);
+    }
+
+    // Two copies of the program writing at once lose none of each other's keys: each
+    // read, change and write of the file is one step under the folder's lock.
+    void concurrentWritersLoseNothing() {
+        QTemporaryDir dir;
+        const kestal::IniFile ini(dir.filePath("config").toStdString(), "Config");
+        constexpr int KeysEach = 40;
+        auto writer = [&ini](char copy) {
+            for (int i = 0; i < KeysEach; ++i)
+                ini.WriteString(std::string(1, copy) + std::to_string(i), "v");
+        };
+        std::thread first(writer, 'a');
+        std::thread second(writer, 'b');
+        first.join();
+        second.join();
+        for (const char copy : {'a', 'b'})
+            for (int i = 0; i < KeysEach; ++i)
+                QCOMPARE(ini.ReadString(std::string(1, copy) + std::to_string(i), "lost"),
+                         std::string("v"));
+    }
+
+    // While another copy holds the folder's lock it may be writing a temporary file: only
+    // those old enough to be leftovers go.
+    void temporaryFilesOfAWritingCopyStay() {
+        QTemporaryDir dir;
+        const QString fresh = dir.filePath("config.kestal-tmp.AbC123");
+        const QString old = dir.filePath("config.kestal-tmp.XyZ789");
+        writeAll(fresh, "x");
+        writeAll(old, "x");
+        QFile oldFile(old);
+        QVERIFY(oldFile.open(QIODevice::ReadWrite));
+        QVERIFY(oldFile.setFileTime(QDateTime::currentDateTime().addSecs(-11 * 60),
+                                    QFileDevice::FileModificationTime));
+        oldFile.close();
+        {
+            const kestal::FolderLock otherCopy(dir.path().toStdString(), std::chrono::seconds(1));
+            QVERIFY(otherCopy.locked());
+            kestal::removeLeftoverTemporaryFiles(dir.path().toStdString() + "/");
+            QVERIFY(QFile::exists(fresh));
+            QVERIFY(!QFile::exists(old));
+        }
+        kestal::removeLeftoverTemporaryFiles(dir.path().toStdString() + "/");
+        QVERIFY(!QFile::exists(fresh));
     }
 
     void fileThatIsNotAFileIsLeftAlone() {

@@ -1,10 +1,12 @@
 #include "service/transport/http_transport.h"
 #include "support/fake_http_server.h"
 #include "support/fake_proxy.h"
+#include "support/log_capture.h"
 #include "support/test_authority.h"
 
 #include <QtTest>
 #include <atomic>
+#include <limits>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -105,6 +107,9 @@ private slots:
     void answerSizeLimit();
     void unusableProxySettingsSendNothing_data();
     void unusableProxySettingsSendNothing();
+    void outcomesSayWhy_data();
+    void outcomesSayWhy();
+    void abandonedWhileWaiting();
 };
 
 void TestHttpTransport::directHead_data() {
@@ -604,6 +609,131 @@ void TestHttpTransport::unusableProxySettingsSendNothing() {
     }
     QVERIFY(proxy.receivedHeads().empty());
     QVERIFY(server.requests().empty());
+}
+
+// Every exchange says how it ended, to the caller and in one log line: the status, or the
+// cause of the missing answer, named for support.
+enum class Case {
+    Answer,
+    ErrorStatus,
+    Refused,
+    UnknownAuthority,
+    Silent,
+    TooLarge,
+    ProxyRefusesTunnel,
+    UnusableProxy,
+    AbandonedBefore,
+    OptionRefused,
+};
+
+void TestHttpTransport::outcomesSayWhy_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("line");
+    using F = network::Failure;
+    auto row = [](const char* name, Case kind, F failure, const char* line) {
+        QTest::newRow(name) << int(kind) << int(failure) << QString(line);
+    };
+    row("answer", Case::Answer, F::None, "call-back SALT: HTTP 200, ");
+    row("error status", Case::ErrorStatus, F::None, "call-back SALT: HTTP 500, ");
+    row("connection refused", Case::Refused, F::ConnectionRefused,
+        "call-back SALT: connection refused (");
+    row("certificate of an unknown authority", Case::UnknownAuthority, F::TlsVerification,
+        "call-back SALT: TLS verification failed (");
+    row("silent server", Case::Silent, F::TimedOut, "call-back SALT: timed out");
+    row("answer too large", Case::TooLarge, F::SizeLimit,
+        "call-back SALT: answer over the size limit");
+    row("proxy refuses the tunnel", Case::ProxyRefusesTunnel, F::ProxyRefused,
+        "call-back SALT: the proxy refused the tunnel with HTTP 407");
+    row("unusable proxy settings", Case::UnusableProxy, F::UnusableProxy,
+        "call-back SALT: proxy settings unusable, nothing sent");
+    row("abandoned before it starts", Case::AbandonedBefore, F::Abandoned,
+        "call-back SALT: abandoned with its session");
+    // An option libcurl refuses fails the exchange rather than being silently ignored.
+    row("option refused", Case::OptionRefused, F::OptionRefused,
+        "call-back SALT: libcurl refused an option (CURLOPT_MAXFILESIZE_LARGE)");
+}
+
+void TestHttpTransport::outcomesSayWhy() {
+    QFETCH(int, kind);
+    QFETCH(int, failure);
+    QFETCH(QString, line);
+    TestAuthority authority, other;
+    const bool tls = Case(kind) == Case::UnknownAuthority || Case(kind) == Case::ProxyRefusesTunnel;
+    FakeHttpServer server(tls ? std::optional(other.serverCert()) : std::nullopt);
+    server.setHandler([kind](const RecordedRequest&) {
+        Reply reply(Case(kind) == Case::ErrorStatus ? 500 : 200, "Salt:abc\r\n");
+        if (Case(kind) == Case::Silent)
+            reply.kind = Reply::Kind::Silent;
+        if (Case(kind) == Case::TooLarge)
+            reply.body = std::string(64, 'x');
+        return reply;
+    });
+    FakeProxy proxy;
+    proxy.refuseWith(407);
+    TransportOptions options =
+        Case(kind) == Case::ProxyRefusesTunnel ? viaProxy(proxy) : TransportOptions{};
+    options.label = {"call-back", "SALT"};
+    options.readTimeout = 300ms;
+    options.caFile = authority.caFile();
+    std::string url = server.url("/button");
+    switch (Case(kind)) {
+    case Case::Refused:
+        url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/button";
+        break;
+    case Case::TooLarge:
+        options.maxBodyBytes = 10;
+        break;
+    case Case::UnusableProxy:
+        options.proxy = [] { return ProxySettings{"127.0.0.1", "99999", "", ""}; };
+        break;
+    case Case::AbandonedBefore:
+        options.abandoned = [] { return true; };
+        break;
+    case Case::OptionRefused:
+        options.maxBodyBytes = std::numeric_limits<std::size_t>::max();
+        break;
+    default:
+        break;
+    }
+    LogCapture log;
+    std::string response;
+    std::int32_t start = 0;
+    const ExchangeOutcome outcome = sendGet(options, url, "", response, start);
+    QCOMPARE(int(outcome.failure), failure);
+    QCOMPARE(outcome.complete, network::Failure(failure) == network::Failure::None);
+    const QStringList lines = log.linesOf("kestal.transport");
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith(line), qPrintable(lines[0]));
+    QVERIFY2(lines[0].contains(QRegularExpression(", \\d+ ms, \\d+ bytes$")), qPrintable(lines[0]));
+    const bool nothingSent = Case(kind) == Case::UnusableProxy ||
+                             Case(kind) == Case::AbandonedBefore ||
+                             Case(kind) == Case::OptionRefused;
+    if (nothingSent)
+        QVERIFY(server.requests().empty() && proxy.receivedHeads().empty());
+}
+
+// The customer's session ends while the server keeps its answer back: the exchange ends at
+// once, long before any bound would end it.
+void TestHttpTransport::abandonedWhileWaiting() {
+    FakeHttpServer server;
+    std::atomic<bool> ended{false};
+    server.setHandler([&ended](const RecordedRequest&) {
+        ended = true;
+        Reply silent;
+        silent.kind = Reply::Kind::Silent;
+        return silent;
+    });
+    TransportOptions options;
+    options.readTimeout = options.exchangeLimit = 10min;
+    options.abandoned = [&ended] { return ended.load(); };
+    std::string response;
+    std::int32_t start = 0;
+    const ExchangeOutcome outcome = sendGet(options, server.url("/button"), "", response, start);
+    QCOMPARE(outcome.failure, network::Failure::Abandoned);
+    QVERIFY(!outcome.complete);
+    QVERIFY(response.empty());
+    QCOMPARE(server.requests().size(), std::size_t(1));
 }
 
 QTEST_GUILESS_MAIN(TestHttpTransport)
