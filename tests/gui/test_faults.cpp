@@ -5,11 +5,13 @@
 // a slow server gives the connection text rather than the time-out text.
 #include "demo-service/request_text.h"
 #include "gui/client_fixture.h"
+#include "service/callback/icon_cache.h"
 #include "service/transport/http_transport.h"
 #include "service/transport/network_loader.h"
 #include "service/transport/url_encoding.h"
 #include "service/worker/call_thread.h"
 #include "support/png_pictures.h"
+#include "support/standard_error_capture.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -163,6 +165,38 @@ private slots:
     }
     void cleanupTestCase() { kestal::defaultExchangeBounds() = saved_; }
     void cleanup() { QVERIFY(waitForWorkers()); }
+
+    // A broken file in the icon cache (a disk that failed, a copy cut short) shows as an
+    // empty square; no library's complaint about it reaches standard error.
+    void brokenCachedIconIsQuiet_data() {
+        QTest::addColumn<QByteArray>("cached");
+        QTest::newRow("cut in half") << QByteArray::fromStdString(Png.substr(0, Png.size() / 2));
+        QTest::newRow("not a picture") << QByteArray("GIF89a........");
+        QTest::newRow("declaring 6000 x 6000")
+            << QByteArray::fromStdString(withDeclaredSize(Png, 6000, 6000));
+    }
+    void brokenCachedIconIsQuiet() {
+        QFETCH(QByteArray, cached);
+        FakeServices services;
+        services.eligibilityAnswer = topicsWithIcon(services);
+        services.config().writeConfig(Remembered);
+        const std::string icon = kestal::iconFileName(
+            kestal::iconName(kestal::iconUrl(services.callbackUrl("/icons/i"))));
+        QFile file(services.config().configDir() + QString::fromStdString(icon));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(cached);
+        file.close();
+        const StandardErrorCapture errors;
+        TForm1 form;
+        form.show();
+        form.StartDelayedTimerTimer();
+        QVERIFY(waitForWorkers());
+        QCOMPARE(form.Competences.size(), 1);
+        form.grab();
+        QVERIFY(form.Competences[0].IconImage->picture().isNull());
+        QCOMPARE(errors.text(), QString());
+        QCOMPARE(services.steps().count("icon"), 0); // what is cached is not fetched again
+    }
 
     // Without its network module (an incomplete installation) every action that needs the
     // network says so, with the quit button: a retry could never work, and the customer's

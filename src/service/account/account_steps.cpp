@@ -2,6 +2,7 @@
 #include "service/account/account_answers.h"
 #include "service/account/account_requests.h"
 #include "service/answer_texts.h"
+#include "service/log_categories.h"
 #include "service/unreadable_answer.h"
 #include "service/worker/call_thread.h"
 
@@ -69,6 +70,7 @@ std::optional<kestal::AccountAnswer> TCallThread::accountAnswerOf(const Exchange
     write(state_.JSONRoot, written_.JSONRoot, exchange.body);
     mirror();
     if (answer.kind() == kestal::AccountAnswer::Kind::NoValue) {
+        qCInfo(kestal::lcAccount) << Operation.c_str() << "answer unreadable: no JSON value";
         fail(kestal::texts::NoJsonValue, retryAction);
         return std::nullopt;
     }

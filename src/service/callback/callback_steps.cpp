@@ -4,6 +4,7 @@
 #include "service/callback/callback_requests.h"
 #include "service/callback/icon_cache.h"
 #include "service/callback/request_password.h"
+#include "service/log_categories.h"
 #include "service/text/key_value.h"
 #include "service/worker/call_thread.h"
 
@@ -42,12 +43,17 @@ void TCallThread::saltStep() {
         write(state_.Salt, written_.Salt,
               kestal::ExtractValue(kestal::splitLines(exchange.body), "Salt"));
         mirror();
-        if (state_.Salt.empty())
+        if (state_.Salt.empty()) {
+            qCInfo(kestal::lcCallback) << "SALT answer unreadable: no Salt value";
             return fail(kestal::texts::Unreadable, retryOperation_);
+        }
         if (requestPassword().size() >= FullPasswordLength)
             return;
-        if (salts == MaxSaltsInARow)
+        if (salts == MaxSaltsInARow) {
+            qCInfo(kestal::lcCallback) << "SALT answers unusable:" << MaxSaltsInARow
+                                       << "salts in a row gave a short request password";
             return fail(kestal::texts::Unreadable, retryOperation_);
+        }
         Synchronize([this] { host_.appendVersionDot(); });
     }
 }
@@ -73,6 +79,8 @@ void TCallThread::eligibilityStep() {
     }
     if (status == "KO")
         stopWith(serviceMessage(answer));
+    if (status != "OK" && status != "KO")
+        qCInfo(kestal::lcCallback) << "ELIGIBILITE answer ignored: its Statut is neither OK nor KO";
 }
 
 void TCallThread::readTopics(const kestal::KeyValueIndex& answer) {
@@ -134,4 +142,6 @@ void TCallThread::dringStep() {
     }
     if (status == "KO")
         fail(serviceMessage(answer), retryOperation_);
+    if (status != "OK" && status != "KO")
+        qCInfo(kestal::lcCallback) << "DRING answer ignored: its Statut is neither OK nor KO";
 }
