@@ -1,0 +1,101 @@
+// The running window as a later start reaches it: the request arrives over the socket with
+// its token, and the window comes to the front, unless it is going away.
+#include "app/form1.h"
+#include "app/single_instance.h"
+#include "support/temp_config_dir.h"
+
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+using kestal::test::TempConfigDir;
+
+Q_DECLARE_METATYPE(SingleInstance::Start)
+
+class TestWindowActivation : public QObject {
+    Q_OBJECT
+private slots:
+    void laterStart_data() {
+        QTest::addColumn<bool>("goingAway");
+        QTest::addColumn<SingleInstance::Start>("start");
+        QTest::newRow("window shown") << false << SingleInstance::Start::HandedOver;
+        QTest::newRow("window fading out") << true << SingleInstance::Start::NoAnswer;
+    }
+    void laterStart() {
+        QFETCH(bool, goingAway);
+        QFETCH(SingleInstance::Start, start);
+        TempConfigDir config;
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        const std::string folder = QFile::encodeName(runtime.path()).toStdString() + "/";
+
+        SingleInstance first(folder);
+        QCOMPARE(first.start({}), SingleInstance::Start::First);
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        std::vector<ActivationRequest> received;
+        QVERIFY(first.listen([&](const ActivationRequest& request) {
+            received.push_back(request);
+            return form.bringWindowToFront(request);
+        }));
+        // Another window has the keyboard, as when the customer works elsewhere.
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTRY_VERIFY(elsewhere.isActiveWindow());
+        if (goingAway)
+            form.CloseImageClick();
+
+        // The later start blocks while it waits for the answer: a thread of its own, while
+        // this one runs the window's events.
+        const ActivationRequest request{"compositor-token-7", "launcher-7_TIME9"};
+        SingleInstance::Start result{};
+        std::unique_ptr<QThread> later(QThread::create([&] {
+            SingleInstance instance(folder);
+            result = instance.start(request, std::chrono::milliseconds(goingAway ? 300 : 10000));
+        }));
+        later->start();
+        QTRY_VERIFY_WITH_TIMEOUT(later->isFinished(), 20000);
+        QCOMPARE(result, start);
+        // A window going away is asked again and again until the later start gives up.
+        QVERIFY(goingAway ? received.size() >= 1 : received.size() == 1);
+        for (const ActivationRequest& arrived : received)
+            QVERIFY(arrived == request);
+        if (!goingAway)
+            QTRY_VERIFY(form.isActiveWindow());
+        // The token never stays in the environment, where programs started later would find it.
+        QVERIFY(!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
+    }
+
+    // Whatever a stranger sends is dropped without an answer and without a call to the window.
+    void strangeRequest_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("other words") << QByteArray("GET / HTTP/1.0\r\n\r\n");
+        QTest::newRow("too long") << QByteArray(MaxActivationRequestBytes + 10, 'x');
+        QTest::newRow("unknown name") << QByteArray("activate\nDISPLAY=:0\n\n");
+    }
+    void strangeRequest() {
+        QFETCH(QByteArray, text);
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        SingleInstance first(QFile::encodeName(runtime.path()).toStdString() + "/");
+        QCOMPARE(first.start({}), SingleInstance::Start::First);
+        int calls = 0;
+        QVERIFY(first.listen([&](const ActivationRequest&) {
+            ++calls;
+            return true;
+        }));
+        QLocalSocket stranger;
+        stranger.connectToServer(QString::fromStdString(first.socketPath()));
+        QVERIFY(stranger.waitForConnected(5000));
+        stranger.write(text);
+        QTRY_COMPARE_WITH_TIMEOUT(stranger.state(), QLocalSocket::UnconnectedState, 10000);
+        QCOMPARE(stranger.readAll(), QByteArray());
+        QCOMPARE(calls, 0);
+    }
+};
+
+QTEST_MAIN(TestWindowActivation)
+#include "test_window_activation.moc"
