@@ -1,6 +1,7 @@
 // What a system gets from the package: a valid desktop entry and software centre
 // description, the program, its icon at every size of the icon theme and its manual page,
 // with library dependencies read from the program itself.
+#include <QDir>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -98,8 +99,8 @@ private slots:
 
     void dependsOnTheLibrariesItLinks_data() {
         QTest::addColumn<QString>("package");
-        for (const char* package : {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libcurl4",
-                                    "libssl3", "libstdc++6", "libc6"})
+        for (const char* package : {"libqt6widgets6", "libqt6gui6", "libqt6network6", "libqt6core6",
+                                    "libcurl4", "libssl3", "libstdc++6", "libc6"})
             QTest::newRow(package) << QString(package);
     }
     void dependsOnTheLibrariesItLinks() {
@@ -112,21 +113,26 @@ private slots:
     }
 
     // Unpacked where the package would put it, the program finds its network module beside
-    // it through its own run path, not through the build tree.
+    // it through its own run path, not through the build tree. It runs as a user of its own,
+    // so that a copy of the user's running meanwhile does not take its place.
     void installedProgramFindsItsModule() {
         const QString root = scratch_.filePath("root");
         QCOMPARE(run("dpkg-deb", {"-x", deb_, root}).exitCode, 0);
+        QVERIFY(QDir().mkdir(scratch_.filePath("runtime"),
+                             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("KESTAL_EXIT_AFTER_FIRST_PAINT", "1");
         environment.insert("XDG_CONFIG_HOME", scratch_.filePath("config"));
+        environment.insert("XDG_RUNTIME_DIR", scratch_.filePath("runtime"));
         environment.remove("LD_LIBRARY_PATH");
         program.setProcessEnvironment(environment);
         program.start(root + "/usr/bin/kestal", {});
         QVERIFY(program.waitForFinished(60000));
         const QString errors = QString::fromUtf8(program.readAllStandardError());
         QCOMPARE(program.exitCode(), 0);
+        QVERIFY(program.readAllStandardOutput().startsWith("first-paint-monotonic-ns "));
         QVERIFY2(!errors.contains("network module"), qPrintable(errors));
     }
 
