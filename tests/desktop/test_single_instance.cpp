@@ -1,14 +1,9 @@
 // One window per user, with the real program: a second start brings the running window to
 // the front and leaves, whatever a crashed copy left behind, and two starts at once open
 // one window.
-#include "app/single_instance.h"
+#include "program_user.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QLocalSocket>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QTest>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -18,56 +13,9 @@
 
 namespace {
 
-constexpr int StartTimeMs = 60000;
-
 enum class Leftover { Nothing, KilledCopy, DeadSocket, PlainFile, LockHeldAWhile };
 
-// A user of its own: a runtime folder (made 0700 by QTemporaryDir) and a settings folder.
-class User {
-public:
-    bool isValid() const { return runtime_.isValid() && config_.isValid(); }
-    QString socketPath() const { return runtime_.filePath(SingleInstance::SocketName); }
-    QString lockPath() const { return socketPath() + ".lock"; }
-    QStringList runtimeEntries() const {
-        return QDir(runtime_.path())
-            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    }
-
-    QProcessEnvironment environment() const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("XDG_RUNTIME_DIR", runtime_.path());
-        environment.insert("XDG_CONFIG_HOME", config_.path());
-        for (const char* name : {"KESTAL_EXIT_AFTER_FIRST_PAINT", "XDG_ACTIVATION_TOKEN",
-                                 "DESKTOP_STARTUP_ID", "WAYLAND_DISPLAY", "DISPLAY"})
-            environment.remove(name);
-        return environment;
-    }
-
-    void start(QProcess& program, const QStringList& arguments = {},
-               const QProcessEnvironment& extra = {}) const {
-        QProcessEnvironment environment = this->environment();
-        for (const QString& name : extra.keys())
-            environment.insert(name, extra.value(name));
-        program.setProcessEnvironment(environment);
-        program.start(KESTAL_EXE, arguments);
-    }
-
-    // Listening: a connection is accepted (and dropped at once, which the program ignores).
-    bool waitUntilListening() const {
-        return QTest::qWaitFor(
-            [this] {
-                QLocalSocket probe;
-                probe.connectToServer(socketPath());
-                return probe.waitForConnected(100);
-            },
-            StartTimeMs);
-    }
-
-private:
-    QTemporaryDir runtime_;
-    QTemporaryDir config_;
-};
+constexpr int StartTimeMs = ProgramUser::StartTimeMs;
 
 // A socket file bound and closed without being removed, as a crash leaves it.
 bool leaveDeadSocket(const QString& path) {
@@ -79,20 +27,6 @@ bool leaveDeadSocket(const QString& path) {
     const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
     return bound && QFileInfo::exists(path);
-}
-
-void stop(QProcess& program) {
-    if (program.state() == QProcess::NotRunning)
-        return;
-    program.terminate();
-    if (!program.waitForFinished(10000)) {
-        program.kill();
-        program.waitForFinished();
-    }
-}
-
-QByteArray errorsOf(QProcess& program) {
-    return program.readAllStandardError();
 }
 
 } // namespace
@@ -112,7 +46,7 @@ private slots:
     }
     void secondStartBringsTheFirstToFront() {
         QFETCH(Leftover, leftover);
-        User user;
+        ProgramUser user;
         QVERIFY(user.isValid());
         int heldLock = -1;
         switch (leftover) {
@@ -158,21 +92,21 @@ private slots:
         QProcessEnvironment token;
         token.insert("XDG_ACTIVATION_TOKEN", "compositor-token-1");
         token.insert("DESKTOP_STARTUP_ID", "launcher-1-kestal_TIME42");
-        user.start(second, {}, token);
+        user.start(second, token);
         QVERIFY(second.waitForFinished(StartTimeMs));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(errorsOf(second), QByteArray());
+        QCOMPARE(second.readAllStandardError(), QByteArray());
         QCOMPARE(second.readAllStandardOutput(), QByteArray());
 
         QCOMPARE(first.state(), QProcess::Running);
-        stop(first);
-        QCOMPARE(errorsOf(first), QByteArray());
+        ProgramUser::stop(first);
+        QCOMPARE(first.readAllStandardError(), QByteArray());
     }
 
     // Two starts at the same moment: one window, and the other start leaves with 0.
     void twoStartsAtOnce() {
-        User user;
+        ProgramUser user;
         QVERIFY(user.isValid());
         QProcess a;
         QProcess b;
@@ -193,15 +127,15 @@ private slots:
         QVERIFY(third.waitForFinished(StartTimeMs));
         QCOMPARE(third.exitCode(), 0);
         QCOMPARE(running.state(), QProcess::Running);
-        stop(running);
-        QCOMPARE(errorsOf(ended), QByteArray());
-        QCOMPARE(errorsOf(running), QByteArray());
+        ProgramUser::stop(running);
+        QCOMPARE(ended.readAllStandardError(), QByteArray());
+        QCOMPARE(running.readAllStandardError(), QByteArray());
     }
 
     // A copy holds the lock and never answers (here the test holds it): the start gives up
     // after its patience, says so and opens no window.
     void runningCopyThatDoesNotAnswer() {
-        User user;
+        ProgramUser user;
         QVERIFY(user.isValid());
         const int lock = ::open(QFile::encodeName(user.lockPath()).constData(),
                                 O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -213,7 +147,7 @@ private slots:
         ::close(lock);
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 1);
-        QVERIFY2(errorsOf(program).contains("does not answer"), "no message");
+        QVERIFY2(program.readAllStandardError().contains("does not answer"), "no message");
     }
 
     // --help and --version answer without a display and leave the lock alone, also while a
@@ -233,7 +167,7 @@ private slots:
         QFETCH(QString, option);
         QFETCH(QString, expected);
         QFETCH(bool, copyRunning);
-        User user;
+        ProgramUser user;
         QVERIFY(user.isValid());
         QProcess running;
         if (copyRunning) {
@@ -244,14 +178,14 @@ private slots:
         QProcess program;
         QProcessEnvironment noDisplay;
         noDisplay.insert("QT_QPA_PLATFORM", "xcb");
-        user.start(program, {option}, noDisplay);
+        user.start(program, noDisplay, {option});
         QVERIFY(program.waitForFinished(StartTimeMs));
         QCOMPARE(program.exitCode(), 0);
         QVERIFY(QString::fromUtf8(program.readAllStandardOutput()).contains(expected));
         QCOMPARE(user.runtimeEntries(), before);
         if (copyRunning) {
             QCOMPARE(running.state(), QProcess::Running);
-            stop(running);
+            ProgramUser::stop(running);
         }
     }
 };
