@@ -22,7 +22,8 @@ const char* const EnvironmentHelp =
     "  KESTAL_KEY_SUFFIX    replaces the key suffix of the request password\n"
     "  KESTAL_EXIT_AFTER_FIRST_PAINT  print the monotonic clock (ns) once the window is first\n"
     "                       painted, then quit (start-up measurements)\n"
-    "  XDG_CONFIG_HOME, HOME  locate the settings folder\n";
+    "  XDG_CONFIG_HOME, HOME  locate the settings folder\n"
+    "  XDG_RUNTIME_DIR      holds the lock and socket that keep to one window per user\n";
 
 void parseCommandLine(const QCoreApplication& app) {
     QCommandLineParser parser;
