@@ -6,6 +6,8 @@
 
 Q_DECLARE_METATYPE(ActivationRequest)
 
+using namespace std::string_literals;
+
 namespace {
 
 const std::string LongToken(MaxActivationTokenBytes, 'a');
@@ -55,7 +57,8 @@ private slots:
             << QByteArray("activate\nXDG_ACTIVATION_TOKEN=a\nXDG_ACTIVATION_TOKEN=b\n\n");
         QTest::newRow("control byte") << QByteArray("activate\nDESKTOP_STARTUP_ID=a\tb\n\n");
         QTest::newRow("delete byte") << QByteArray("activate\nDESKTOP_STARTUP_ID=a\x7f\n\n");
-        QTest::newRow("NUL byte") << QByteArray("activate\nDESKTOP_STARTUP_ID=a\0b\n\n", 36);
+        QTest::newRow("NUL byte") << QByteArray::fromStdString(
+            "activate\nDESKTOP_STARTUP_ID=a\0b\n\n"s);
         QTest::newRow("token too long")
             << QByteArray::fromStdString("activate\nXDG_ACTIVATION_TOKEN=" + LongToken + "b\n\n");
         QTest::newRow("more after the end") << QByteArray("activate\n\nactivate\n\n");
