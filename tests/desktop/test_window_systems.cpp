@@ -73,6 +73,13 @@ public:
             environment.insert("QT_QPA_PLATFORM", "xcb");
             environment.insert("DISPLAY", ":" + QString::fromLatin1(display_.trimmed()));
         }
+        // In the sanitizer tree: the libraries under the platform plugins (libwayland-client,
+        // libdbus) leave memory at exit, some of it allocated by plugins already unloaded,
+        // which no suppression can name. The leaks of the program's own code are checked by
+        // the tests offscreen.
+        if (qEnvironmentVariableIsSet("ASAN_OPTIONS"))
+            environment.insert("ASAN_OPTIONS",
+                               qEnvironmentVariable("ASAN_OPTIONS") + ":detect_leaks=0");
         return environment;
     }
 
