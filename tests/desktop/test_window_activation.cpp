@@ -6,8 +6,9 @@
 
 #include <QLocalSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 using kestal::test::TempConfigDir;
 
@@ -49,15 +50,18 @@ private slots:
             form.CloseImageClick();
 
         // The later start blocks while it waits for the answer: a thread of its own, while
-        // this one runs the window's events.
+        // this one runs the window's events. Joined, so that its result is seen here.
         const ActivationRequest request{"compositor-token-7", "launcher-7_TIME9"};
         SingleInstance::Start result{};
-        std::unique_ptr<QThread> later(QThread::create([&] {
+        std::atomic<bool> done{false};
+        std::thread later([&] {
             SingleInstance instance(folder);
             result = instance.start(request, std::chrono::milliseconds(goingAway ? 300 : 10000));
-        }));
-        later->start();
-        QTRY_VERIFY_WITH_TIMEOUT(later->isFinished(), 20000);
+            done = true;
+        });
+        const bool finished = QTest::qWaitFor([&] { return done.load(); }, 20000);
+        later.join();
+        QVERIFY(finished);
         QCOMPARE(result, start);
         // A window going away is asked again and again until the later start gives up.
         QVERIFY(goingAway ? received.size() >= 1 : received.size() == 1);
