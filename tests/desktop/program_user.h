@@ -19,6 +19,10 @@ public:
     bool isValid() const { return runtime_.isValid() && config_.isValid(); }
     QString runtimeFolder() const { return runtime_.path(); }
     QString socketPath() const { return runtime_.filePath(SingleInstance::SocketName); }
+    // Where the socket goes when the runtime folder cannot have it.
+    QString settingsSocketPath() const {
+        return config_.filePath("Application Kestal Orvane/") + SingleInstance::SocketName;
+    }
     QString lockPath() const { return socketPath() + ".lock"; }
     QStringList runtimeEntries() const {
         return QDir(runtime_.path())
@@ -46,11 +50,12 @@ public:
 
     // The window is up and listening for later starts: a connection is accepted (and
     // dropped at once, which the program ignores).
-    bool waitUntilListening() const {
+    bool waitUntilListening() const { return waitUntilListening(socketPath()); }
+    static bool waitUntilListening(const QString& socketPath) {
         return QTest::qWaitFor(
-            [this] {
+            [&socketPath] {
                 QLocalSocket probe;
-                probe.connectToServer(socketPath());
+                probe.connectToServer(socketPath);
                 return probe.waitForConnected(100);
             },
             StartTimeMs);

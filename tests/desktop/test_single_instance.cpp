@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -102,6 +103,38 @@ private slots:
         QCOMPARE(first.state(), QProcess::Running);
         ProgramUser::stop(first);
         QCOMPARE(first.readAllStandardError(), QByteArray());
+    }
+
+    // A runtime folder that cannot hold the socket: the settings folder (mode 0700) does.
+    void runtimeFolderUnfit_data() {
+        QTest::addColumn<QString>("runtimeFolder"); // under the user's runtime folder
+        QTest::addColumn<int>("mode");
+        QTest::newRow("empty") << QString() << 0;
+        QTest::newRow("open to others") << "open" << 0755;
+        QTest::newRow("path too long for a socket") << QString(100, 'a') << 0700;
+    }
+    void runtimeFolderUnfit() {
+        QFETCH(QString, runtimeFolder);
+        QFETCH(int, mode);
+        ProgramUser user;
+        QVERIFY(user.isValid());
+        QProcessEnvironment unfit;
+        unfit.insert("XDG_RUNTIME_DIR", "");
+        if (!runtimeFolder.isEmpty()) {
+            const QString path = user.runtimeFolder() + "/" + runtimeFolder;
+            QVERIFY(QDir().mkdir(path));
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)), 0);
+            unfit.insert("XDG_RUNTIME_DIR", path);
+        }
+        QProcess first;
+        user.start(first, unfit);
+        QVERIFY(ProgramUser::waitUntilListening(user.settingsSocketPath()));
+        QProcess second;
+        user.start(second, unfit);
+        QVERIFY(second.waitForFinished(StartTimeMs));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+        ProgramUser::stop(first);
     }
 
     // Two starts at the same moment: one window, and the other start leaves with 0.
