@@ -2,18 +2,13 @@
 
 #include "service/config_dir.h"
 
-#include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,6 +20,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int RequestTimeMs = 2000;
 // How long a later start waits between two tries while the running copy gets ready or ends.
 constexpr auto RetryPause = std::chrono::milliseconds(20);
+// Connections answered at once; a later one is closed unanswered and its start asks again.
+constexpr qsizetype MaxConnections = 16;
 constexpr std::string_view ShownReply = "shown\n";
 constexpr std::string_view ClosingReply = "closing\n";
 
@@ -37,68 +34,84 @@ bool privateFolder(const std::string& folder) {
 }
 
 bool socketPathFits(const std::string& folder) {
-    return folder.size() + std::strlen(SingleInstance::SocketName) < sizeof(sockaddr_un::sun_path);
-}
-
-int remainingMs(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 1, 60000));
+    return LocalSocket::pathFits(folder + SingleInstance::SocketName);
 }
 
 // One try at handing the request to the running copy: true once its window is in front.
 bool handOver(const std::string& socketPath, const std::string& request,
               Clock::time_point deadline) {
-    QLocalSocket socket;
-    socket.connectToServer(QFile::decodeName(QByteArray::fromStdString(socketPath)));
-    if (!socket.waitForConnected(remainingMs(deadline)))
+    const LocalSocket socket = LocalSocket::connectTo(socketPath);
+    if (!socket.isValid() || !socket.sendAll(request, deadline))
         return false;
-    socket.write(request.data(), static_cast<qint64>(request.size()));
-    if (!socket.waitForBytesWritten(remainingMs(deadline)))
-        return false;
-    QByteArray reply;
-    while (!reply.contains('\n') && reply.size() <= static_cast<qsizetype>(ClosingReply.size()) &&
-           socket.waitForReadyRead(remainingMs(deadline)))
-        reply += socket.read(64);
-    return reply == QByteArray(ShownReply.data(), static_cast<qsizetype>(ShownReply.size()));
+    // The answer is one short line; a longer one is no answer.
+    std::string reply;
+    while (reply.find('\n') == std::string::npos && reply.size() <= ClosingReply.size() &&
+           socket.waitReadable(deadline) && socket.receive(reply, ClosingReply.size() + 1)) {
+    }
+    return reply == ShownReply;
 }
 
-// A connection to the running copy: one request read within its time and answered.
-struct Exchange {
-    std::string received;
-    bool answered = false;
-};
+// A connection to the running copy: one request read within its time and answered, all on
+// the main thread without waiting, so that a peer that sends nothing holds up nothing.
+class Connection : public QObject {
+public:
+    Connection(LocalSocket socket, const SingleInstance::BringToFront& bringToFront,
+               QObject* parent)
+        : QObject(parent), socket_(std::move(socket)), bringToFront_(bringToFront),
+          readable_(socket_.fd(), QSocketNotifier::Read) {
+        connect(&readable_, &QSocketNotifier::activated, this, [this] { read(); });
+        QTimer::singleShot(RequestTimeMs, this, [this] { hangUp(); });
+    }
 
-void serve(QLocalSocket* socket, const SingleInstance::BringToFront& bringToFront) {
-    auto exchange = std::make_shared<Exchange>();
-    const auto hangUp = [socket] {
-        socket->abort();
-        socket->deleteLater();
-    };
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(RequestTimeMs, socket, hangUp);
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, [=, &bringToFront] {
-        if (exchange->answered)
-            return;
-        exchange->received += socket
-                                  ->read(static_cast<qint64>(MaxActivationRequestBytes + 1 -
-                                                             exchange->received.size()))
-                                  .toStdString();
-        if (activationRequestEnd(exchange->received) == std::string::npos) {
-            if (exchange->received.size() > MaxActivationRequestBytes)
+private:
+    void read() {
+        const bool open = socket_.receive(received_, MaxActivationRequestBytes + 1);
+        if (activationRequestEnd(received_) == std::string::npos) {
+            if (!open || received_.size() > MaxActivationRequestBytes)
                 hangUp();
             return;
         }
-        const auto request = readActivationRequest(exchange->received);
-        if (!request) {
-            hangUp();
-            return;
+        readable_.setEnabled(false);
+        if (const auto request = readActivationRequest(received_)) {
+            const std::string_view reply = bringToFront_(*request) ? ShownReply : ClosingReply;
+            // A few bytes into an empty buffer: no wait.
+            socket_.sendAll(reply, Clock::now());
         }
-        exchange->answered = true;
-        const std::string_view reply = bringToFront(*request) ? ShownReply : ClosingReply;
-        socket->write(reply.data(), static_cast<qint64>(reply.size()));
-        socket->disconnectFromServer();
-    });
+        hangUp();
+    }
+
+    void hangUp() {
+        readable_.setEnabled(false);
+        socket_.close();
+        deleteLater();
+    }
+
+    LocalSocket socket_;
+    const SingleInstance::BringToFront& bringToFront_;
+    std::string received_;
+    // After the socket, so that it goes first: no notifier is left on a closed descriptor.
+    QSocketNotifier readable_;
+};
+
+// Takes every connection waiting on the listener.
+void acceptWaiting(const LocalSocket& listener, QSocketNotifier* listening,
+                   const SingleInstance::BringToFront& bringToFront) {
+    for (;;) {
+        LocalSocket socket = listener.accept();
+        if (socket.isValid()) {
+            if (listening->children().size() < MaxConnections)
+                new Connection(std::move(socket), bringToFront, listening);
+            continue;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        if (errno == ECONNABORTED)
+            continue;
+        // Out of descriptors, say: rest a moment rather than be woken again at once.
+        listening->setEnabled(false);
+        QTimer::singleShot(RetryPause, listening, [listening] { listening->setEnabled(true); });
+        return;
+    }
 }
 
 } // namespace
@@ -159,25 +172,25 @@ SingleInstance::Start SingleInstance::start(const ActivationRequest& request,
 }
 
 bool SingleInstance::listen(BringToFront bringToFront) {
-    if (lockFd_ < 0 || server_)
+    if (lockFd_ < 0 || listening_)
         return false;
     bringToFront_ = std::move(bringToFront);
-    // This copy holds the lock, so no other runs: a socket file there is a crashed copy's.
-    const QString name = QFile::decodeName(QByteArray::fromStdString(socketPath_));
-    QLocalServer::removeServer(name);
-    server_ = std::make_unique<QLocalServer>();
-    if (!server_->listen(name)) {
-        server_.reset();
+    // This copy holds the lock, so no other runs: a file there is a crashed copy's socket.
+    ::unlink(socketPath_.c_str());
+    listener_ = LocalSocket::listenAt(socketPath_);
+    if (!listener_.isValid())
         return false;
-    }
-    QLocalServer* server = server_.get();
-    QObject::connect(server, &QLocalServer::newConnection, server, [this, server] {
-        while (QLocalSocket* socket = server->nextPendingConnection())
-            serve(socket, bringToFront_);
-    });
+    listening_ = std::make_unique<QSocketNotifier>(listener_.fd(), QSocketNotifier::Read);
+    QSocketNotifier* listening = listening_.get();
+    QObject::connect(listening, &QSocketNotifier::activated, listening,
+                     [this, listening] { acceptWaiting(listener_, listening, bringToFront_); });
     return true;
 }
 
 void SingleInstance::stopListening() {
-    server_.reset();
+    if (!listening_)
+        return;
+    listening_.reset();
+    listener_.close();
+    ::unlink(socketPath_.c_str());
 }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "app/activation_request.h"
+#include "app/local_socket.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // One window per user: two windows of one customer would write one settings file and show
 // two menus. The first start holds a lock for as long as it runs and listens on a local
@@ -60,6 +61,8 @@ private:
     std::string folder_;
     std::string socketPath_;
     int lockFd_ = -1;
-    std::unique_ptr<QLocalServer> server_;
+    LocalSocket listener_;
+    // Watches the listener; the connections being answered are its children and end with it.
+    std::unique_ptr<QSocketNotifier> listening_;
     BringToFront bringToFront_;
 };

@@ -3,7 +3,6 @@
 #include "app/single_instance.h"
 
 #include <QDir>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,9 +53,8 @@ public:
     static bool waitUntilListening(const QString& socketPath) {
         return QTest::qWaitFor(
             [&socketPath] {
-                QLocalSocket probe;
-                probe.connectToServer(socketPath);
-                return probe.waitForConnected(100);
+                return LocalSocket::connectTo(QFile::encodeName(socketPath).toStdString())
+                    .isValid();
             },
             StartTimeMs);
     }

@@ -4,7 +4,6 @@
 #include "app/single_instance.h"
 #include "support/temp_config_dir.h"
 
-#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
@@ -91,12 +90,14 @@ private slots:
             ++calls;
             return true;
         }));
-        QLocalSocket stranger;
-        stranger.connectToServer(QString::fromStdString(first.socketPath()));
-        QVERIFY(stranger.waitForConnected(5000));
-        stranger.write(text);
-        QTRY_COMPARE_WITH_TIMEOUT(stranger.state(), QLocalSocket::UnconnectedState, 10000);
-        QCOMPARE(stranger.readAll(), QByteArray());
+        const LocalSocket stranger = LocalSocket::connectTo(first.socketPath());
+        QVERIFY(stranger.isValid());
+        QVERIFY(stranger.sendAll(text.toStdString(),
+                                 std::chrono::steady_clock::now() + std::chrono::seconds(5)));
+        // Read until the running copy hangs up.
+        std::string answer;
+        QTRY_VERIFY_WITH_TIMEOUT(!stranger.receive(answer, 64), 10000);
+        QCOMPARE(answer, std::string());
         QCOMPARE(calls, 0);
     }
 };

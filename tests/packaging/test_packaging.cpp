@@ -99,8 +99,8 @@ private slots:
 
     void dependsOnTheLibrariesItLinks_data() {
         QTest::addColumn<QString>("package");
-        for (const char* package : {"libqt6widgets6", "libqt6gui6", "libqt6network6", "libqt6core6",
-                                    "libcurl4", "libssl3", "libstdc++6", "libc6"})
+        for (const char* package : {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libcurl4",
+                                    "libssl3", "libstdc++6", "libc6"})
             QTest::newRow(package) << QString(package);
     }
     void dependsOnTheLibrariesItLinks() {
@@ -110,6 +110,12 @@ private slots:
         for (const QString& dependency : depends)
             found = found || dependency.section(' ', 0, 0) == package;
         QVERIFY2(found, qPrintable(depends.join(", ")));
+    }
+    // Qt Network and the libraries it loads would cost every start; nothing needs it.
+    void dependsOnNoQtNetwork() {
+        const QStringList depends = field("Depends").split(", ");
+        for (const QString& dependency : depends)
+            QVERIFY2(!dependency.contains("libqt6network"), qPrintable(depends.join(", ")));
     }
 
     // Unpacked where the package would put it, the program finds its network module beside
