@@ -78,6 +78,8 @@ private slots:
         QTest::newRow("other words") << QByteArray("GET / HTTP/1.0\r\n\r\n");
         QTest::newRow("too long") << QByteArray(MaxActivationRequestBytes + 10, 'x');
         QTest::newRow("unknown name") << QByteArray("activate\nDISPLAY=:0\n\n");
+        QTest::newRow("nothing at all") << QByteArray();
+        QTest::newRow("half a request") << QByteArray("activate\n");
     }
     void strangeRequest() {
         QFETCH(QByteArray, text);
@@ -99,6 +101,35 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!stranger.receive(answer, 64), 10000);
         QCOMPARE(answer, std::string());
         QCOMPARE(calls, 0);
+    }
+
+    // A peer that connects and says nothing holds up neither the window nor a later start.
+    void silentPeerHoldsUpNoOne() {
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        const std::string folder = QFile::encodeName(runtime.path()).toStdString() + "/";
+        SingleInstance first(folder);
+        QCOMPARE(first.start({}), SingleInstance::Start::First);
+        int calls = 0;
+        QVERIFY(first.listen([&](const ActivationRequest&) {
+            ++calls;
+            return true;
+        }));
+        const LocalSocket silent = LocalSocket::connectTo(first.socketPath());
+        QVERIFY(silent.isValid());
+
+        SingleInstance::Start result{};
+        std::atomic<bool> done{false};
+        std::thread later([&] {
+            SingleInstance instance(folder);
+            result = instance.start({});
+            done = true;
+        });
+        const bool finished = QTest::qWaitFor([&] { return done.load(); }, 20000);
+        later.join();
+        QVERIFY(finished);
+        QCOMPARE(result, SingleInstance::Start::HandedOver);
+        QCOMPARE(calls, 1);
     }
 };
 
