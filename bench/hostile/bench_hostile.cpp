@@ -7,7 +7,9 @@
 #include "support/png_pictures.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
@@ -102,6 +104,10 @@ std::pair<long, std::size_t> runCase(Arrange arrange) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A runtime folder of its own: a copy of the client that the user runs meanwhile would
+    // otherwise take each start in the benchmark's place.
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     std::printf("peak resident memory of the client through a remembered customer's start "
                 "(target: under 100 MB whatever the services send)\n");
     for (const auto& [name, description] : Cases) {

@@ -4,6 +4,7 @@
 #include "app/accessible_control.h"
 #include "app/version_info.h"
 #include "app/window_move.h"
+#include "app/window_opacity.h"
 #include "service/settings/atomic_file.h"
 #include "service/settings/config_dir.h"
 #include "service/work_meter.h"
@@ -48,9 +49,12 @@ void TForm1::setWindowColor(const QColor& color) {
     setPalette(p);
 }
 
+// The fades keep their steps and their timing everywhere; only where the window system
+// cannot make the window translucent (Wayland) is it shown at full opacity throughout.
 void TForm1::setAlphaBlendValue(int value) {
     alphaBlendValue_ = value;
-    setWindowOpacity(value / 255.0);
+    if (windowOpacityAdjustable(QGuiApplication::platformName()))
+        setWindowOpacity(value / 255.0);
 }
 
 QString TForm1::OSVersion() const {

@@ -26,6 +26,7 @@
 class QPlainTextEdit;
 class QPushButton;
 class TCallThread;
+struct ActivationRequest;
 
 // The one window of the program. Its screens are sets of its controls; its member
 // functions are defined in the file of the screen they belong to. The state of the
@@ -136,6 +137,9 @@ public:
     void ShowLogin(bool Visible);
     void imgQuitterButtonMouseDown(const MouseEvent& e);
     void imgQuitterButtonMouseUp(const MouseEvent& e);
+    // A later start of the program asks this window to come to the front (and to the
+    // keyboard); false while the window is going away.
+    bool bringWindowToFront(const ActivationRequest& request);
 
     // Whether a control is set visible, whatever the window's own state.
     static bool visible(const QWidget* control) { return !control->isHidden(); }

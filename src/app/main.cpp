@@ -1,5 +1,7 @@
+#include "app/activation_request.h"
 #include "app/first_paint_exit.h"
 #include "app/form1.h"
+#include "app/single_instance.h"
 #include "app/version_info.h"
 #include "service/settings/endpoints.h"
 #include "service/transport/network_loader.h"
@@ -26,7 +28,8 @@ const char* const EnvironmentHelp =
     "  QT_LOGGING_RULES     \"kestal.*=true\" writes the log on standard error, as --verbose\n"
     "  KESTAL_EXIT_AFTER_FIRST_PAINT  print the monotonic clock (ns) once the window is first\n"
     "                       painted, then quit (start-up measurements)\n"
-    "  XDG_CONFIG_HOME, HOME  locate the settings folder\n";
+    "  XDG_CONFIG_HOME, HOME  locate the settings folder\n"
+    "  XDG_RUNTIME_DIR      holds the lock and socket that keep to one window per user\n";
 
 void parseCommandLine(const QCoreApplication& app) {
     QCommandLineParser parser;
@@ -56,6 +59,30 @@ bool asksForTextOnly(int argc, char* argv[]) {
     return false;
 }
 
+// Whether this start opens the window: false once a running copy has brought its own to
+// the front (or has not answered, which is said on the standard error), with the status to
+// leave with in code.
+bool opensTheWindow(SingleInstance& instance, int& code) {
+    switch (instance.start(activationRequestFromEnvironment())) {
+    case SingleInstance::Start::First:
+        return true;
+    case SingleInstance::Start::HandedOver:
+        code = 0;
+        return false;
+    case SingleInstance::Start::NoAnswer:
+        std::fprintf(stderr,
+                     "kestal: the program runs already but its window does not answer (%s).\n",
+                     instance.socketPath().c_str());
+        code = 1;
+        return false;
+    case SingleInstance::Start::Unguarded:
+        std::fprintf(stderr, "kestal: no folder of this user alone for the lock that keeps a "
+                             "second window from opening (XDG_RUNTIME_DIR, settings folder).\n");
+        return true;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -75,12 +102,20 @@ int main(int argc, char* argv[]) {
                      url->c_str());
         return 2;
     }
+    // Decided before the application object exists: a second start needs no display, and
+    // reads its activation token before Qt's X11 plugin takes it out of the environment.
+    SingleInstance instance(SingleInstance::defaultFolder());
+    if (int code = 0; !opensTheWindow(instance, code))
+        return code;
     QApplication app(argc, argv);
     parseCommandLine(app);
     FirstPaintExit::installIfAsked();
     auto* form = new TForm1();
     form->show();
+    instance.listen(
+        [form](const ActivationRequest& request) { return form->bringWindowToFront(request); });
     const int code = QApplication::exec();
+    instance.stopListening();
     // A worker still waiting for its server must not be waited for, nor outlived by the
     // window it reports to, and a network module whose load hangs must not hold the exit:
     // leave at once.

@@ -2,6 +2,7 @@
 // the image buttons, the diagnostic version label and the rendered layout.
 #include "app/form1.h"
 #include "app/window_move.h"
+#include "app/window_opacity.h"
 #include "gui/menu_fixture.h"
 #include "support/temp_config_dir.h"
 
@@ -493,6 +494,40 @@ private slots:
         QFETCH(QString, platform);
         QFETCH(bool, polled);
         QCOMPARE(pointerCanBePolled(platform), polled);
+    }
+
+    void windowOpacity_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("adjustable");
+        QTest::newRow("X11") << "xcb" << true;
+        QTest::newRow("Windows") << "windows" << true;
+        QTest::newRow("Windows, Direct2D") << "direct2d" << true;
+        QTest::newRow("macOS") << "cocoa" << true;
+        QTest::newRow("Wayland") << "wayland" << false;
+        QTest::newRow("Wayland with EGL") << "wayland-egl" << false;
+        QTest::newRow("offscreen") << "offscreen" << false;
+        QTest::newRow("framebuffer") << "linuxfb" << false;
+        QTest::newRow("EGL full screen") << "eglfs" << false;
+    }
+    void windowOpacity() {
+        QFETCH(QString, platform);
+        QFETCH(bool, adjustable);
+        QCOMPARE(windowOpacityAdjustable(platform), adjustable);
+    }
+
+    // Where the window cannot be translucent (here, offscreen) it is never asked to be: it
+    // shows at full opacity while the fade's steps go on as everywhere.
+    void fadeWithoutOpacity() {
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->AlphaBlendValue(), 0);
+        QCOMPARE(form->windowOpacity(), 1.0);
+        QCOMPARE(form->windowHandle()->opacity(), 1.0);
+        form->FadeInTimerTimer();
+        QCOMPARE(form->AlphaBlendValue(), 24);
+        QCOMPARE(form->windowOpacity(), 1.0);
     }
 
     // A broken picture or geometry shows in a handful of pixels of the rendered window.

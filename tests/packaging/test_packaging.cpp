@@ -210,6 +210,12 @@ private slots:
             found = found || dependency.section(' ', 0, 0) == package;
         QVERIFY2(found, qPrintable(depends.join(", ")));
     }
+    // Qt Network and the libraries it loads would cost every start; nothing needs it.
+    void dependsOnNoQtNetwork() {
+        const QStringList depends = field("Depends").split(", ");
+        for (const QString& dependency : depends)
+            QVERIFY2(!dependency.contains("libqt6network"), qPrintable(depends.join(", ")));
+    }
 
     // What dpkg-shlibdeps reads from the binaries and what the build states are one list:
     // a package named twice would hold two versions, one of them idle.
@@ -304,9 +310,8 @@ private slots:
     }
 
     // Unpacked where the package would put it, the program finds its network module beside
-    // it through its own run path, not through the build tree.
-    // Unpacked where the package would put it, the program finds its network module beside
-    // it through its own run path, not through the build tree.
+    // it through its own run path, not through the build tree. It runs with a runtime folder
+    // of its own, so that a copy of the user's running meanwhile does not take its place.
     void installedProgramFindsItsModule() {
         const QString errors = moduleLogOf(root_, scratch_.path(), QString());
         QVERIFY2(errors.contains("kestal.module: network module loaded"), qPrintable(errors));

@@ -1,0 +1,133 @@
+#include "app/local_socket.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+constexpr int SocketType = SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC;
+// Later starts that may wait at once for the running copy to accept them; one more is refused
+// and tries again a moment later.
+constexpr int Backlog = 16;
+
+bool addressOf(const std::string& path, sockaddr_un& address) {
+    if (!LocalSocket::pathFits(path))
+        return false;
+    address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+const sockaddr* generic(const sockaddr_un& address) {
+    return reinterpret_cast<const sockaddr*>(&address);
+}
+
+} // namespace
+
+bool LocalSocket::pathFits(const std::string& path) {
+    return !path.empty() && path.size() < sizeof(sockaddr_un::sun_path);
+}
+
+LocalSocket LocalSocket::listenAt(const std::string& path) {
+    sockaddr_un address;
+    if (!addressOf(path, address))
+        return {};
+    LocalSocket socket(::socket(AF_UNIX, SocketType, 0));
+    if (socket.isValid() && (::bind(socket.fd_, generic(address), sizeof address) != 0 ||
+                             ::listen(socket.fd_, Backlog) != 0))
+        socket.close();
+    return socket;
+}
+
+LocalSocket LocalSocket::connectTo(const std::string& path) {
+    sockaddr_un address;
+    if (!addressOf(path, address))
+        return {};
+    LocalSocket socket(::socket(AF_UNIX, SocketType, 0));
+    // A local connection is made at once or not at all (EAGAIN for a full queue); a failed
+    // connect leaves the socket unusable, interrupted or not.
+    if (socket.isValid() && ::connect(socket.fd_, generic(address), sizeof address) != 0)
+        socket.close();
+    return socket;
+}
+
+LocalSocket::LocalSocket(LocalSocket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+LocalSocket& LocalSocket::operator=(LocalSocket&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+void LocalSocket::close() {
+    // Not retried on EINTR: Linux releases the descriptor whatever close() returns.
+    if (fd_ >= 0)
+        ::close(std::exchange(fd_, -1));
+}
+
+LocalSocket LocalSocket::accept() const {
+    for (;;) {
+        const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0 || errno != EINTR)
+            return LocalSocket(fd);
+    }
+}
+
+bool LocalSocket::sendAll(std::string_view data, Deadline deadline) const {
+    while (!data.empty()) {
+        // No SIGPIPE from a peer that has gone: the error is enough.
+        const ssize_t sent = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+        if (sent > 0)
+            data.remove_prefix(static_cast<std::size_t>(sent));
+        else if (sent < 0 && errno == EINTR)
+            continue;
+        else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+                 waitFor(POLLOUT, deadline))
+            continue;
+        else
+            return false;
+    }
+    return true;
+}
+
+bool LocalSocket::receive(std::string& text, std::size_t limit) const {
+    char buffer[512];
+    while (text.size() < limit) {
+        const ssize_t got = ::recv(fd_, buffer, std::min(sizeof buffer, limit - text.size()), 0);
+        if (got > 0)
+            text.append(buffer, static_cast<std::size_t>(got));
+        else if (got == 0)
+            return false;
+        else if (errno != EINTR)
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+    return true;
+}
+
+bool LocalSocket::waitReadable(Deadline deadline) const {
+    return waitFor(POLLIN, deadline);
+}
+
+bool LocalSocket::waitFor(short events, Deadline deadline) const {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd entry{fd_, events, 0};
+        const int ready =
+            ::poll(&entry, 1, static_cast<int>(std::clamp<long long>(left.count(), 0, 60000)));
+        // A hang-up or an error counts as ready: the next call says which.
+        if (ready > 0)
+            return true;
+        if (ready < 0 ? errno != EINTR : std::chrono::steady_clock::now() >= deadline)
+            return false;
+    }
+}
