@@ -96,6 +96,9 @@ private slots:
             secrets.push_back(formField(request.body, "Pwd"));
         }
         QCOMPARE(linesHolding(log.lines(), secrets), QStringList{});
+        // KESTAL_TEST_SHOW_LOG=1 shows the log of the visit, for a reader of the test.
+        if (qEnvironmentVariableIsSet("KESTAL_TEST_SHOW_LOG"))
+            qInfo().noquote() << "\n" + log.lines().join('\n');
     }
 
     void passwordReset() {

@@ -25,6 +25,13 @@ std::string serviceMessage(const kestal::KeyValueIndex& answer) {
     return "\n\n" + answer.value("Message");
 }
 
+// A status the window has nothing to show for: only the log says so.
+void noteUnknownStatus(const char* operation, const std::string& status) {
+    if (status != "OK" && status != "KO")
+        qCInfo(kestal::lcCallback)
+            << operation << "answer ignored: its Statut is neither OK nor KO";
+}
+
 } // namespace
 
 std::string TCallThread::requestPassword() const {
@@ -79,8 +86,7 @@ void TCallThread::eligibilityStep() {
     }
     if (status == "KO")
         stopWith(serviceMessage(answer));
-    if (status != "OK" && status != "KO")
-        qCInfo(kestal::lcCallback) << "ELIGIBILITE answer ignored: its Statut is neither OK nor KO";
+    noteUnknownStatus("ELIGIBILITE", status);
 }
 
 void TCallThread::readTopics(const kestal::KeyValueIndex& answer) {
@@ -142,6 +148,5 @@ void TCallThread::dringStep() {
     }
     if (status == "KO")
         fail(serviceMessage(answer), retryOperation_);
-    if (status != "OK" && status != "KO")
-        qCInfo(kestal::lcCallback) << "DRING answer ignored: its Statut is neither OK nor KO";
+    noteUnknownStatus("DRING", status);
 }
