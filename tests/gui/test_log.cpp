@@ -7,6 +7,7 @@
 #include "support/log_capture.h"
 
 #include <QtTest>
+#include <cstdio>
 
 using namespace kestal::test;
 
@@ -81,7 +82,7 @@ private slots:
                               "call-back SALT: HTTP 200", "call-back ELIGIBILITE: HTTP 200",
                               "call-back icon: HTTP 200", "call-back icon: HTTP 200",
                               "call-back SALT: HTTP 200", "call-back DRING: HTTP 200"}));
-        QVERIFY2(log.linesOf("kestal.callback").join('\n').contains("icon not stored"),
+        QVERIFY2(log.linesOf("kestal.callback").join('\n').contains("icon \"cassee_33x30.png\" not stored: \"not a whole PNG"),
                  qPrintable(log.lines().join('\n')));
         std::vector<std::string> secrets = {
             Password.toStdString(),
@@ -98,7 +99,7 @@ private slots:
         QCOMPARE(linesHolding(log.lines(), secrets), QStringList{});
         // KESTAL_TEST_SHOW_LOG=1 shows the log of the visit, for a reader of the test.
         if (qEnvironmentVariableIsSet("KESTAL_TEST_SHOW_LOG"))
-            qInfo().noquote() << "\n" + log.lines().join('\n');
+            std::printf("%s\n", qPrintable(log.lines().join('\n')));
     }
 
     void passwordReset() {

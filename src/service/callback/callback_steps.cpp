@@ -126,8 +126,14 @@ void TCallThread::fetchIcons(const std::vector<kestal::TopicEntry>& topics) {
         const Exchange exchange = left.count() > 0 ? get(topic.iconUrl, "", options) : Exchange{};
         if (exchange.failure == kestal::network::Failure::Abandoned || sessionEnded())
             continue;
-        if (!exchange.complete || !kestal::storeIcon(path, exchange.body))
-            kestal::markIconFailed(path);
+        std::string why = "no complete answer";
+        if (exchange.complete && kestal::storeIcon(path, exchange.body, &why))
+            continue;
+        // The name comes from the service: quoted, with its control characters escaped.
+        qCInfo(kestal::lcCallback)
+            << "icon" << QString::fromStdString(kestal::iconName(topic.iconUrl))
+            << "not stored:" << QString::fromStdString(why);
+        kestal::markIconFailed(path);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "service/callback/icon_cache.h"
 
-#include "service/log_categories.h"
 #include "service/settings/atomic_file.h"
 #include "service/settings/folder_lock.h"
 #include "service/transport/network_loader.h"
@@ -64,20 +63,21 @@ bool isUsableIcon(std::string_view bytes) {
     return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
 }
 
-bool storeIcon(const std::string& path, std::string_view bytes) {
+bool storeIcon(const std::string& path, std::string_view bytes, std::string* why) {
     if (!isUsableIcon(bytes)) {
-        qCInfo(lcCallback) << "icon not stored: not a whole PNG picture of at most" << MaxIconSide
-                           << "pixels a side";
+        if (why != nullptr)
+            *why = "not a whole PNG picture of at most " + std::to_string(MaxIconSide) +
+                   " pixels a side";
         return false;
     }
     // The cache shares the settings folder: its writes hold the folder's lock too.
     const FolderLock lock = FolderLock::ofFileFolder(path, std::chrono::seconds(2));
-    std::string why;
-    if (!lock.busy() && writeFileAtomically(path, bytes, &why))
-        return true;
-    qCInfo(lcCallback) << "icon not stored:"
-                       << QString::fromStdString(lock.busy() ? "its folder is locked" : why);
-    return false;
+    if (lock.busy()) {
+        if (why != nullptr)
+            *why = "its folder is locked by another copy of the program";
+        return false;
+    }
+    return writeFileAtomically(path, bytes, why);
 }
 
 namespace {

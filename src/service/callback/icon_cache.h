@@ -19,8 +19,9 @@ inline constexpr unsigned MaxIconSide = 256;
 bool isUsableIcon(std::string_view bytes);
 
 // Writes a downloaded icon into the cache only when it is usable, through a temporary file
-// renamed into place; anything else leaves no file. Returns whether the file was written.
-bool storeIcon(const std::string& path, std::string_view bytes);
+// renamed into place; anything else leaves no file. Returns whether the file was written,
+// and otherwise says why in `why` when given.
+bool storeIcon(const std::string& path, std::string_view bytes, std::string* why = nullptr);
 
 // Icons that could not be fetched during this run of the program, by cache path: they are
 // not asked for again before the next start. Safe from several threads.
