@@ -101,6 +101,17 @@ enum class Method { Get, Post };
 
 bool run(const TransportOptions& options, Method method, const std::string& url,
          std::string_view data, std::string& response, network::ExchangeReport& report) {
+    if (options.abandoned && options.abandoned()) {
+        report.failure = Failure::Abandoned;
+        return false;
+    }
+    // Without the module nothing can be sent at all, whatever the request: that is what
+    // the caller must hear first.
+    const network::Functions* const module = networkModule();
+    if (module == nullptr) {
+        report.failure = Failure::ModuleUnusable;
+        return false;
+    }
     std::optional<RequestUrl> parsed =
         parseRequestUrl(method == Method::Get ? url + "?" + std::string(data) : url);
     if (!parsed) {
@@ -113,15 +124,6 @@ bool run(const TransportOptions& options, Method method, const std::string& url,
         request.postBody = data;
     if (!chooseRoute(options, request)) {
         report.failure = Failure::UnusableProxy;
-        return false;
-    }
-    if (options.abandoned && options.abandoned()) {
-        report.failure = Failure::Abandoned;
-        return false;
-    }
-    const network::Functions* const module = networkModule();
-    if (module == nullptr) {
-        report.failure = Failure::ModuleUnusable;
         return false;
     }
     return module->perform(prepare(options, request), response, report);

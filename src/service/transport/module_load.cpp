@@ -25,9 +25,13 @@ void ModuleLoad::start() {
 LoadedModule ModuleLoad::get(std::chrono::milliseconds wait) {
     start();
     std::unique_lock lock(mutex_);
-    if (!ended_.wait_for(lock, wait, [this] { return done_; }))
+    // A load that outlasted one wait is not waited for again: it hangs.
+    if (!ended_.wait_for(lock, givenUp_ ? std::chrono::milliseconds(0) : wait,
+                         [this] { return done_; })) {
+        givenUp_ = true;
         return {nullptr, "the network module is still loading after " +
                              std::to_string(wait.count()) + " ms"};
+    }
     return module_;
 }
 

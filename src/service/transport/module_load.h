@@ -30,7 +30,8 @@ public:
     // Starts the load unless it has started; returns at once.
     void start();
     // The module, once loaded; starts the load and waits up to `wait` for it. A load still
-    // under way gives no module, with a failure that says so.
+    // under way gives no module, with a failure that says so, and is not waited for by the
+    // later calls.
     LoadedModule get(std::chrono::milliseconds wait);
     // Whether no load is under way, waiting up to `wait` for one to end.
     bool settled(std::chrono::milliseconds wait);
@@ -43,6 +44,7 @@ private:
     std::condition_variable ended_;
     bool started_ = false;
     bool done_ = false;
+    bool givenUp_ = false;
     LoadedModule module_;
     std::thread thread_;
 };

@@ -5,10 +5,13 @@
 #include "service/transport/module_folders.h"
 #include "service/transport/network_loader.h"
 
+#include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestal {
@@ -76,9 +79,54 @@ Function symbol(void* handle, const char* name) {
     return function;
 }
 
+// A module file is far smaller; anything larger is not one.
+constexpr std::size_t MaxModuleBytes = 16 * 1024 * 1024;
+
+// Reads the file before the dynamic loader does, on this thread and without its lock: a
+// loader that waited for a stalled file system, or for a pipe put in the module's place,
+// would hold that lock, and every other thread that starts a thread or loads a library
+// would wait with it. Only a regular file of this build's module is handed to the loader,
+// so none of the code of another build runs, not even its initialisers.
+bool isModuleOfThisBuild(const std::string& path, std::string& failure) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        failure = path + " cannot be opened: " + std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    std::string bytes;
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                         std::size_t(status.st_size) <= MaxModuleBytes;
+    if (regular) {
+        bytes.resize(std::size_t(status.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += std::size_t(n);
+        }
+        bytes.resize(done);
+    }
+    ::close(fd);
+    if (!regular) {
+        failure = path + " is not a library file";
+        return false;
+    }
+    if (bytes.find(network::BuildMark) == std::string::npos) {
+        failure = path + " is not the network module of this build";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const network::Functions* loadNetworkModuleFrom(const std::string& path, std::string& failure) {
+    if (!isModuleOfThisBuild(path, failure))
+        return nullptr;
     void* const handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* why = ::dlerror();

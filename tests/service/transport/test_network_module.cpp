@@ -13,6 +13,7 @@
 
 #include <QtTest>
 #include <atomic>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -95,7 +96,9 @@ private slots:
     }
 
     // A module of another build, or one that does not say which build it is, is refused
-    // before anything of it is called.
+    // before any of its code runs, its initialisers included. A pipe in the module's place
+    // is refused at once: the dynamic loader would wait on it for a writer, holding the lock
+    // that every new thread of the program needs.
     void moduleOfAnotherBuildRefused_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("failure");
@@ -103,16 +106,23 @@ private slots:
         QTest::newRow("no identity") << KESTAL_ANONYMOUS_MODULE << "not the network module";
         QTest::newRow("missing") << "/nonexistent/libkestal_network.so"
                                  << "nonexistent";
+        QTest::newRow("a pipe") << "<pipe>"
+                                << "not a library file";
     }
     void moduleOfAnotherBuildRefused() {
         if (!build::NetworkModuleLoaded)
             QSKIP("this build links the network code into the program");
         QFETCH(QString, path);
         QFETCH(QString, failure);
+        QTemporaryDir folder;
+        if (path == "<pipe>") {
+            path = folder.filePath("libkestal_network.so");
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        }
         std::string why;
         QCOMPARE(loadNetworkModuleFrom(path.toStdString(), why), nullptr);
         QVERIFY2(QString::fromStdString(why).contains(failure), why.c_str());
-        QVERIFY(!qEnvironmentVariableIsSet("KESTAL_FOREIGN_MODULE_CALLED"));
+        QVERIFY(!qEnvironmentVariableIsSet("KESTAL_FOREIGN_MODULE_LOADED"));
     }
 
     void moduleOfThisBuildLoads() {
@@ -135,6 +145,8 @@ private slots:
         const LoadedModule early = load.get(20ms);
         QCOMPARE(early.functions, nullptr);
         QVERIFY(QString::fromStdString(early.failure).contains("still loading"));
+        // Once given up, it is not waited for again (were it, this test would time out).
+        QCOMPARE(load.get(10min).functions, nullptr);
         QVERIFY(!load.settled(20ms));
         release = true;
         QVERIFY(load.settled(10s));
