@@ -1,7 +1,9 @@
 // What the window leaves until its first frame is on screen: the network libraries come
 // after it (libcurl stands for them: the test support links libcrypto itself), on a thread
-// of their own, and the window icon is set once the frame is shown.
+// of their own, and the window icon is set once the frame is shown. A build that links the
+// network code into the program has them from the start.
 #include "app/form1.h"
+#include "build_config.h"
 #include "support/temp_config_dir.h"
 
 #include <QtTest>
@@ -26,7 +28,7 @@ private slots:
         kestal::test::TempConfigDir dir;
         TForm1 form;
         form.show();
-        QVERIFY(!libcurlLoaded());
+        QCOMPARE(libcurlLoaded(), !kestal::build::NetworkModuleLoaded);
         QVERIFY(form.windowIcon().isNull());
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTRY_VERIFY(!form.windowIcon().isNull());
