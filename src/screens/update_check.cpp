@@ -18,8 +18,10 @@ const QString NoticeText = QStringLiteral(
     "Vous allez être redirigé vers le site de téléchargement.\nLe programme va se terminer pour "
     "que vous puissiez procéder à l'installation de sa mise à jour.");
 
-void logDecision(const kestal::UpdateDecision& decision) {
-    if (decision.offer)
+void logDecision(const std::string& answer, const kestal::UpdateDecision& decision) {
+    if (answer.empty())
+        qCInfo(kestal::lcUpdate) << "no answer from the version service: no update offered";
+    else if (decision.offer)
         qCInfo(kestal::lcUpdate) << "version" << QString::fromStdString(decision.announced)
                                  << "announced, download offered";
     else if (decision.refusal != nullptr)
@@ -43,7 +45,7 @@ void TForm1::UpdateCheck() {
                             RequestStartTime);
     const kestal::UpdateDecision decision = kestal::decideUpdate(
         answer, AppVersion.toStdString(), OSName.toStdString(), kestal::downloadHosts());
-    logDecision(decision);
+    logDecision(answer, decision);
     if (!decision.offer)
         return;
     if (MyMessageDialog(Question, QMessageBox::Information, {QMessageBox::Yes, QMessageBox::No},

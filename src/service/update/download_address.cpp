@@ -88,6 +88,9 @@ std::string defaultDownloadHosts(std::string_view accountHost) {
     std::string host = lowered(trimBlanks(accountHost));
     if (host.empty())
         return {};
+    // An address has no domain to share: only itself.
+    if (host.find_first_not_of("0123456789.") == std::string::npos)
+        return host;
     if (std::count(host.begin(), host.end(), '.') >= 2)
         host.erase(0, host.find('.') + 1);
     return host + ",*." + host;

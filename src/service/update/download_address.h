@@ -21,7 +21,7 @@ std::vector<std::string> parseHostList(std::string_view list);
 
 // What a build that names no download host admits: the domain of the production account
 // host (that host without its first label when it has three labels or more) and its
-// subdomains. Empty for an empty host.
+// subdomains; an IPv4 address admits only itself. Empty for an empty host.
 std::string defaultDownloadHosts(std::string_view accountHost);
 
 // Whether `host` (lower case) is one of `hosts` or a subdomain of a "*." entry.

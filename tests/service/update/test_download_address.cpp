@@ -103,6 +103,8 @@ private slots:
                                     << "orvane.fr,*.orvane.fr";
         QTest::newRow("capitals") << "WWW.Orvane.FR"
                                   << "orvane.fr,*.orvane.fr";
+        QTest::newRow("an address") << "192.0.2.10"
+                                    << "192.0.2.10";
         QTest::newRow("none") << ""
                               << "";
     }
