@@ -82,7 +82,9 @@ private slots:
                               "call-back SALT: HTTP 200", "call-back ELIGIBILITE: HTTP 200",
                               "call-back icon: HTTP 200", "call-back icon: HTTP 200",
                               "call-back SALT: HTTP 200", "call-back DRING: HTTP 200"}));
-        QVERIFY2(log.linesOf("kestal.callback").join('\n').contains("icon \"cassee_33x30.png\" not stored: \"not a whole PNG"),
+        QVERIFY2(log.linesOf("kestal.callback")
+                     .join('\n')
+                     .contains("icon \"cassee_33x30.png\" not stored: \"not a whole PNG"),
                  qPrintable(log.lines().join('\n')));
         std::vector<std::string> secrets = {
             Password.toStdString(),
