@@ -2,23 +2,31 @@
 
 #include "service/text/blanks.h"
 
+#include <algorithm>
+
 namespace kestal {
 namespace {
 
 // The bytes of a UTF-8 byte-order mark are dropped wherever they stand.
+bool isMarkByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    // Most bytes of an answer are below all three: one comparison settles them.
+    return b >= 0xBB && (b == 0xBB || b == 0xBF || b == 0xEF);
+}
+
 std::string withoutMarkBytes(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (char c : s) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b != 0xEF && b != 0xBB && b != 0xBF)
+        if (!isMarkByte(c))
             out.push_back(c);
     }
     return out;
 }
 
+// One pass over the line: find_first_of would search the set of three for every byte.
 bool hasMarkBytes(std::string_view s) {
-    return s.find_first_of("\xEF\xBB\xBF") != std::string_view::npos;
+    return std::any_of(s.begin(), s.end(), isMarkByte);
 }
 
 // First non-empty piece of the line cut at ':' outside quotes, and whether a second one
