@@ -2,16 +2,13 @@
 
 #include "service/text/blanks.h"
 
-#include <algorithm>
-
 namespace kestal {
 namespace {
 
 // The bytes of a UTF-8 byte-order mark are dropped wherever they stand.
 bool isMarkByte(char c) {
     const auto b = static_cast<unsigned char>(c);
-    // Most bytes of an answer are below all three: one comparison settles them.
-    return b >= 0xBB && (b == 0xBB || b == 0xBF || b == 0xEF);
+    return b == 0xEF || b == 0xBB || b == 0xBF;
 }
 
 std::string withoutMarkBytes(std::string_view s) {
@@ -24,9 +21,11 @@ std::string withoutMarkBytes(std::string_view s) {
     return out;
 }
 
-// One pass over the line: find_first_of would search the set of three for every byte.
+// Every line of every answer is searched: three searches of the C library's, each over the
+// whole line, cost less than a look at each byte in turn.
 bool hasMarkBytes(std::string_view s) {
-    return std::any_of(s.begin(), s.end(), isMarkByte);
+    constexpr auto npos = std::string_view::npos;
+    return s.find('\xEF') != npos || s.find('\xBB') != npos || s.find('\xBF') != npos;
 }
 
 // First non-empty piece of the line cut at ':' outside quotes, and whether a second one
