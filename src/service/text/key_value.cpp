@@ -107,27 +107,35 @@ std::optional<std::pair<std::string_view, std::string_view>> pairOf(std::string_
     return std::make_pair(key, trimBlanks(rest));
 }
 
+// The line trimmed and without mark bytes: a view of `raw`, or of `storage` when mark bytes
+// had to go.
+std::string_view cleanLine(std::string_view raw, std::string& storage) {
+    const std::string_view line = trimBlanks(raw);
+    if (!hasMarkBytes(line))
+        return line;
+    storage = withoutMarkBytes(line);
+    return storage;
+}
+
 } // namespace
 
 std::optional<std::pair<std::string, std::string>> parseKeyValueLine(std::string_view raw) {
     std::string storage;
-    std::string_view line = trimBlanks(raw);
-    if (hasMarkBytes(line)) {
-        storage = withoutMarkBytes(line);
-        line = storage;
-    }
-    const auto pair = pairOf(line);
+    const auto pair = pairOf(cleanLine(raw, storage));
     if (!pair)
         return std::nullopt;
     return std::make_pair(std::string(pair->first), std::string(pair->second));
 }
 
 std::string ExtractValue(const Lines& lines, std::string_view key) {
+    // Each line's pair is looked at in place and only a matching value is copied: this reads
+    // every line for every key asked.
     std::string result = "-1";
-    for (const std::string_view line : lines) {
-        auto pair = parseKeyValueLine(line);
+    std::string storage;
+    for (const std::string_view raw : lines) {
+        const auto pair = pairOf(cleanLine(raw, storage));
         if (pair && pair->first == key)
-            result = std::move(pair->second);
+            result.assign(pair->second);
     }
     return result;
 }
