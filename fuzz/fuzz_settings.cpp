@@ -1,12 +1,19 @@
-// The settings store on a file whose content comes from the input: after a successful
-// write the key reads back as written (less the blanks the format drops around a value)
-// and every other key of every section reads as before; a key or value holding CR, LF or
-// NUL is refused and leaves the file byte for byte as it was. No temporary file is left.
+// The settings store on content from the input: after a successful write the key reads
+// back as written (less the blanks the format drops around a value) and every other key of
+// every section reads as before; a key or value holding CR, LF or NUL is refused and leaves
+// the file byte for byte as it was. No temporary file is left.
+//
+// Most inputs check the text functions the store reads and writes the file through
+// (ini_text.h), on the bytes alone: an input through the file costs about six times as much.
+// One input in sixteen, chosen by its bytes so that a replay takes the same way, goes through
+// the real file, its atomic replacement and the store's reads, which must read what the text
+// functions read and leave what they make.
 //
 // The keys written are the program's own kind of key (letters, digits, "_"): every key the
 // program writes is a constant of that kind, while a value comes from a server.
 #include "fuzz_check.h"
 #include "service/settings/ini_file.h"
+#include "service/settings/ini_text.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <iterator>
 #include <set>
@@ -97,13 +105,28 @@ Names namesIn(std::string_view content) {
 
 using Readings = std::vector<std::pair<std::string, std::string>>;
 
-Readings readAll(const fs::path& path, const Names& names) {
+// What a key of a section reads as, "\x01missing" when it is not there.
+using Reader = std::function<std::string(const std::string& section, const std::string& key)>;
+
+constexpr std::string_view Missing = "\x01missing";
+
+Reader fileReader(const fs::path& path) {
+    return [path](const std::string& section, const std::string& key) {
+        return kestal::IniFile(path.string(), section).ReadString(key, Missing);
+    };
+}
+
+Reader textReader(const std::string& text) {
+    return [&text](const std::string& section, const std::string& key) {
+        return std::string(kestal::iniValue(text, section, key).value_or(Missing));
+    };
+}
+
+Readings readAll(const Reader& read, const Names& names) {
     Readings readings;
-    for (const std::string& section : names.sections) {
-        const kestal::IniFile file(path.string(), section);
+    for (const std::string& section : names.sections)
         for (const std::string& key : names.keys)
-            readings.emplace_back(section + "/" + key, file.ReadString(key, "\x01missing"));
-    }
+            readings.emplace_back(section + "/" + key, read(section, key));
     return readings;
 }
 
@@ -120,14 +143,9 @@ std::string keyFrom(FuzzedDataProvider& input) {
     return key;
 }
 
-void checkRefused(const fs::path& path, const std::string& before, bool written) {
-    FUZZ_CHECK(!written, "a key or value holding CR, LF or NUL is refused");
-    FUZZ_CHECK(fileBytes(path) == before, "a refused write leaves the file byte for byte");
-}
-
-void checkWritten(const fs::path& path, const Names& names, const Readings& before,
+void checkWritten(const Reader& read, const Names& names, const Readings& before,
                   const std::string& key, const std::string& value) {
-    const Readings after = readAll(path, names);
+    const Readings after = readAll(read, names);
     const std::string written = "config/" + lowerCase(key);
     for (std::size_t i = 0; i < after.size(); ++i) {
         if (lowerCase(after[i].first) == written)
@@ -135,9 +153,53 @@ void checkWritten(const fs::path& path, const Names& names, const Readings& befo
         else
             FUZZ_CHECK(after[i].second == before[i].second, "every other key reads as before");
     }
-    const kestal::IniFile file(path.string(), "Config");
-    FUZZ_CHECK(file.ReadString(key, "\x01missing") == trimmed(value),
-               "the key reads back as written");
+    FUZZ_CHECK(read("Config", key) == trimmed(value), "the key reads back as written");
+}
+
+// One input in sixteen goes through the file: FNV-1a of its bytes.
+bool throughFile(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    return hash % 16 == 0;
+}
+
+void checkText(const std::string& content, const Names& names, const std::string& key,
+               const std::string& value) {
+    if (breaksLine(key) || breaksLine(value)) {
+        // The refusal comes before the file is read, so a path where a write would succeed
+        // but no file stands shows it without writing one first.
+        const fs::path path = workFolder() / "refused";
+        FUZZ_CHECK(!kestal::IniFile(path.string(), "Config").WriteString(key, value),
+                   "a key or value holding CR, LF or NUL is refused");
+        FUZZ_CHECK(!fs::exists(path), "a refused write leaves the file byte for byte");
+        return;
+    }
+    const Readings before = readAll(textReader(content), names);
+    const std::string after = kestal::iniTextWithValue(content, "Config", key, value);
+    checkWritten(textReader(after), names, before, key, value);
+}
+
+void checkFile(const std::string& content, const Names& names, const std::string& key,
+               const std::string& value) {
+    const fs::path path = workFolder() / "config";
+    writeBytes(path, content);
+    const Readings before = readAll(fileReader(path), names);
+    FUZZ_CHECK(before == readAll(textReader(content), names),
+               "the store reads what the text functions read from the file");
+
+    const bool written = kestal::IniFile(path.string(), "Config").WriteString(key, value);
+    if (breaksLine(key) || breaksLine(value)) {
+        FUZZ_CHECK(!written, "a key or value holding CR, LF or NUL is refused");
+        FUZZ_CHECK(fileBytes(path) == content, "a refused write leaves the file byte for byte");
+    } else {
+        FUZZ_CHECK(written, "a write of a plain key and value succeeds");
+        FUZZ_CHECK(fileBytes(path) == kestal::iniTextWithValue(content, "Config", key, value),
+                   "the file holds the text that iniTextWithValue makes");
+        checkWritten(fileReader(path), names, before, key, value);
+    }
+    FUZZ_CHECK(std::distance(fs::directory_iterator(workFolder()), fs::directory_iterator()) == 1,
+               "no temporary file is left");
 }
 
 } // namespace
@@ -148,20 +210,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string value = input.ConsumeRandomLengthString(64);
     const std::string content = input.ConsumeRemainingBytesAsString();
 
-    const fs::path path = workFolder() / "config";
-    writeBytes(path, content);
     Names names = namesIn(content);
     names.keys.insert(key);
-    const Readings before = readAll(path, names);
-
-    const bool written = kestal::IniFile(path.string(), "Config").WriteString(key, value);
-    if (breaksLine(key) || breaksLine(value))
-        checkRefused(path, content, written);
-    else {
-        FUZZ_CHECK(written, "a write of a plain key and value succeeds");
-        checkWritten(path, names, before, key, value);
-    }
-    FUZZ_CHECK(std::distance(fs::directory_iterator(workFolder()), fs::directory_iterator()) == 1,
-               "no temporary file is left");
+    if (throughFile(data, size))
+        checkFile(content, names, key, value);
+    else
+        checkText(content, names, key, value);
     return 0;
 }

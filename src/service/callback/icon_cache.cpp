@@ -33,14 +33,16 @@ std::string iconFileName(std::string_view iconName) {
     network::Block digest{};
     if (module == nullptr || !module->md5(iconName, digest))
         throw std::runtime_error("MD5 digest failed");
+    // Made in place, in one allocation: a topic list names an icon file per entry.
     static constexpr char hex[] = "0123456789abcdef";
-    std::string name;
-    name.reserve(2 * digest.size() + 4);
-    for (const unsigned char byte : digest) {
-        name.push_back(hex[byte >> 4]);
-        name.push_back(hex[byte & 0x0F]);
+    constexpr std::string_view extension = ".png";
+    std::string name(2 * digest.size() + extension.size(), '\0');
+    for (std::size_t i = 0; i < digest.size(); ++i) {
+        name[2 * i] = hex[digest[i] >> 4];
+        name[2 * i + 1] = hex[digest[i] & 0x0F];
     }
-    return name + ".png";
+    name.replace(2 * digest.size(), extension.size(), extension);
+    return name;
 }
 
 bool isUsableIcon(std::string_view bytes) {

@@ -3,19 +3,21 @@
 #include "service/callback/icon_cache.h"
 #include "service/unreadable_answer.h"
 
+#include <algorithm>
 #include <charconv>
+#include <string_view>
 
 namespace kestal {
 namespace {
 
-std::string asciiLower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
+bool isNull(std::string_view word) {
+    constexpr std::string_view null = "null";
+    return std::equal(word.begin(), word.end(), null.begin(), null.end(), [](char c, char n) {
+        return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == n;
+    });
 }
 
-std::int32_t levelOf(const std::string& word) {
+std::int32_t levelOf(std::string_view word) {
     std::string_view digits = word;
     if (!digits.empty() && digits.front() == '+')
         digits.remove_prefix(1);
@@ -29,13 +31,16 @@ std::int32_t levelOf(const std::string& word) {
 }
 
 TopicEntry parseLine(const std::vector<std::string>& words) {
-    auto word = [&](std::size_t i) { return i < words.size() ? words[i] : std::string(); };
-    const bool topic = words.size() == 4 || asciiLower(word(1)) == "null";
+    // Views of the words, not copies: only the code and the title are kept.
+    auto word = [&](std::size_t i) {
+        return i < words.size() ? std::string_view(words[i]) : std::string_view();
+    };
+    const bool topic = words.size() == 4 || isNull(word(1));
     const std::size_t first = topic ? 1 : 0;
     TopicEntry entry;
-    entry.Code = topic ? word(0) : std::string();
+    entry.Code = topic ? std::string(word(0)) : std::string();
     entry.iconUrl = iconUrl(word(first));
-    entry.Title = word(first + 1);
+    entry.Title = std::string(word(first + 1));
     entry.Level = levelOf(word(first + 2));
     entry.IconFile = iconFileName(iconName(entry.iconUrl));
     return entry;
@@ -45,6 +50,7 @@ TopicEntry parseLine(const std::vector<std::string>& words) {
 
 std::vector<std::string> topicWords(const std::string& value) {
     std::vector<std::string> words;
+    words.reserve(4); // a topic line's count: one allocation for most lines
     std::size_t start = 0;
     while (start <= value.size()) {
         const std::size_t end = std::min(value.find(';', start), value.size());

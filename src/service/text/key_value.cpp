@@ -6,19 +6,26 @@ namespace kestal {
 namespace {
 
 // The bytes of a UTF-8 byte-order mark are dropped wherever they stand.
+bool isMarkByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b == 0xEF || b == 0xBB || b == 0xBF;
+}
+
 std::string withoutMarkBytes(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (char c : s) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b != 0xEF && b != 0xBB && b != 0xBF)
+        if (!isMarkByte(c))
             out.push_back(c);
     }
     return out;
 }
 
+// Every line of every answer is searched: three searches of the C library's, each over the
+// whole line, cost less than a look at each byte in turn.
 bool hasMarkBytes(std::string_view s) {
-    return s.find_first_of("\xEF\xBB\xBF") != std::string_view::npos;
+    constexpr auto npos = std::string_view::npos;
+    return s.find('\xEF') != npos || s.find('\xBB') != npos || s.find('\xBF') != npos;
 }
 
 // First non-empty piece of the line cut at ':' outside quotes, and whether a second one
@@ -100,27 +107,35 @@ std::optional<std::pair<std::string_view, std::string_view>> pairOf(std::string_
     return std::make_pair(key, trimBlanks(rest));
 }
 
+// The line trimmed and without mark bytes: a view of `raw`, or of `storage` when mark bytes
+// had to go.
+std::string_view cleanLine(std::string_view raw, std::string& storage) {
+    const std::string_view line = trimBlanks(raw);
+    if (!hasMarkBytes(line))
+        return line;
+    storage = withoutMarkBytes(line);
+    return storage;
+}
+
 } // namespace
 
 std::optional<std::pair<std::string, std::string>> parseKeyValueLine(std::string_view raw) {
     std::string storage;
-    std::string_view line = trimBlanks(raw);
-    if (hasMarkBytes(line)) {
-        storage = withoutMarkBytes(line);
-        line = storage;
-    }
-    const auto pair = pairOf(line);
+    const auto pair = pairOf(cleanLine(raw, storage));
     if (!pair)
         return std::nullopt;
     return std::make_pair(std::string(pair->first), std::string(pair->second));
 }
 
 std::string ExtractValue(const Lines& lines, std::string_view key) {
+    // Each line's pair is looked at in place and only a matching value is copied: this reads
+    // every line for every key asked.
     std::string result = "-1";
-    for (const std::string_view line : lines) {
-        auto pair = parseKeyValueLine(line);
+    std::string storage;
+    for (const std::string_view raw : lines) {
+        const auto pair = pairOf(cleanLine(raw, storage));
         if (pair && pair->first == key)
-            result = std::move(pair->second);
+            result.assign(pair->second);
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include "service/settings/endpoints.h"
 #include "service/settings/folder_lock.h"
 #include "service/settings/ini_file.h"
+#include "service/settings/ini_text.h"
 
 #include <QtTest>
 #include <sys/stat.h>
@@ -170,6 +171,21 @@ private slots:
         QVERIFY(ini.WriteString(key.toStdString(), value.toStdString()));
         QCOMPARE(readAll(path), after);
         QCOMPARE(QString::fromStdString(ini.ReadString(key.toStdString(), "<none>")), value);
+    }
+
+    // The text functions that the store reads and writes the file through, on the same rows.
+    void writeBackText_data() { writeBack_data(); }
+    void writeBackText() {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, after);
+        const std::string text = kestal::iniTextWithValue(before.toStdString(), "Config",
+                                                          key.toStdString(), value.toStdString());
+        QCOMPARE(QString::fromStdString(text), after);
+        const auto read = kestal::iniValue(text, "Config", key.toStdString());
+        QVERIFY(read.has_value());
+        QCOMPARE(QString::fromUtf8(read->data(), static_cast<qsizetype>(read->size())), value);
     }
 
     void writtenFileIsPrivateAndAlone() {
