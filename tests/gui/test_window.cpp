@@ -520,6 +520,9 @@ private slots:
     void fadeWithoutOpacity() {
         TempConfigDir dir;
         auto form = newForm();
+        // The fade's own timer runs from the form's creation: stopped here so that the steps
+        // below are the test's own, however slowly the window comes up.
+        form->FadeInTimer->stop();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QCOMPARE(form->AlphaBlendValue(), 0);
