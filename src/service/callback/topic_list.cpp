@@ -1,6 +1,7 @@
 #include "service/callback/topic_list.h"
 
 #include "service/callback/icon_cache.h"
+#include "service/text/ascii_case.h"
 #include "service/unreadable_answer.h"
 
 #include <algorithm>
@@ -9,13 +10,6 @@
 
 namespace kestal {
 namespace {
-
-bool isNull(std::string_view word) {
-    constexpr std::string_view null = "null";
-    return std::equal(word.begin(), word.end(), null.begin(), null.end(), [](char c, char n) {
-        return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == n;
-    });
-}
 
 std::int32_t levelOf(std::string_view word) {
     std::string_view digits = word;
@@ -35,7 +29,7 @@ TopicEntry parseLine(const std::vector<std::string>& words) {
     auto word = [&](std::size_t i) {
         return i < words.size() ? std::string_view(words[i]) : std::string_view();
     };
-    const bool topic = words.size() == 4 || isNull(word(1));
+    const bool topic = words.size() == 4 || equalsIgnoringAsciiCase(word(1), "null");
     const std::size_t first = topic ? 1 : 0;
     TopicEntry entry;
     entry.Code = topic ? std::string(word(0)) : std::string();

@@ -1,18 +1,12 @@
 #include "service/settings/ini_text.h"
 
+#include "service/text/ascii_case.h"
 #include "service/text/blanks.h"
 
 #include <algorithm>
 
 namespace kestal {
 namespace {
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
 
 std::optional<std::string_view> sectionName(std::string_view line) {
     line = trimBlanks(line);
@@ -67,7 +61,7 @@ Place findKey(std::string_view text, std::string_view section, std::string_view 
         const std::size_t number = i++;
         if (const auto name = sectionName(line)) {
             // Only the first section of that name counts.
-            inSection = !seenSection && equalsIgnoreCase(*name, section);
+            inSection = !seenSection && equalsIgnoringAsciiCase(*name, section);
             if (inSection) {
                 seenSection = true;
                 place.insertAfter = number;
@@ -78,7 +72,7 @@ Place findKey(std::string_view text, std::string_view section, std::string_view 
             return;
         if (const auto e = entry(line)) {
             place.insertAfter = number;
-            if (place.keyLine == std::string::npos && equalsIgnoreCase(e->key, key)) {
+            if (place.keyLine == std::string::npos && equalsIgnoringAsciiCase(e->key, key)) {
                 place.keyLine = number;
                 place.keyEntry = *e;
             }

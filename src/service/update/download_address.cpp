@@ -1,6 +1,7 @@
 #include "service/update/download_address.h"
 
 #include "build_config.h"
+#include "service/text/ascii_case.h"
 #include "service/text/blanks.h"
 
 #include <QUrl>
@@ -10,18 +11,15 @@
 namespace kestal {
 namespace {
 
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 std::string lowered(std::string_view text) {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), lower);
+    std::transform(out.begin(), out.end(), out.begin(), asciiLower);
     return out;
 }
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && lowered(text.substr(0, prefix.size())) == prefix;
+    return text.size() >= prefix.size() &&
+           equalsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 bool isPlainCharacter(char c) {
