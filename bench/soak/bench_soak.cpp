@@ -4,9 +4,9 @@
 // answer, log out; again. Resident memory every 100 visits; open descriptors and live
 // threads before the first visit and after the last.
 //   build/bench/soak/bench_soak [visits]      (default 1000)
+#include "app/calls_running.h"
 #include "app/form1.h"
 #include "demo-service/demo_server.h"
-#include "service/worker/call_thread.h"
 #include "support/temp_config_dir.h"
 
 #include <QApplication>
@@ -125,7 +125,7 @@ QWidget* rowTitled(const TForm1& form, const QString& title, bool icon) {
 
 // Events run until `done` holds and every worker has ended and gone.
 bool settle(const std::function<bool()>& done) {
-    return QTest::qWaitFor([&] { return done() && TCallThread::running() == 0; }, StepWait);
+    return QTest::qWaitFor([&] { return done() && !callsRunning(); }, StepWait);
 }
 
 // One whole visit; false, with the step named, when it could not be made.

@@ -7,10 +7,10 @@
 // waits (the 34-step icon animation, the loader's frames, the settings file written through
 // to the disk at each write), the window's deferred repaints, and the rest.
 //   bench_visit [visits (default: 20)]
+#include "app/calls_running.h"
 #include "app/form1.h"
 #include "demo-service/demo_server.h"
 #include "service/work_meter.h"
-#include "service/worker/call_thread.h"
 #include "support/temp_config_dir.h"
 
 #include <QApplication>
@@ -122,7 +122,7 @@ bool runUntil(const std::function<bool()>& done) {
 }
 
 bool workersGone() {
-    return TCallThread::running() == 0;
+    return !callsRunning();
 }
 
 void click(QWidget* control) {

@@ -1,6 +1,7 @@
 #include "app/accessible_control.h"
 
 #include "app/controls.h"
+#include "app/user_input_hold.h"
 
 #include <QAccessibleWidget>
 
@@ -35,9 +36,11 @@ public:
 
     void doAction(const QString& actionName) override {
         if (actionName == pressAction() && events_.activatable && events_.OnClick &&
-            widget()->isVisible())
-            events_.OnClick(widget());
-        else
+            widget()->isVisible()) {
+            // A press asked for by a screen reader is the customer's input too.
+            if (!UserInputHold::inputHeld())
+                events_.OnClick(widget());
+        } else
             QAccessibleWidget::doAction(actionName);
     }
 

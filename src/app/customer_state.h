@@ -11,7 +11,7 @@
 // their topic menu and where they are in it. One value, so that a log-out or a new login
 // replaces all of it at once and nothing of one customer reaches the next. session numbers
 // the value: a worker created for an earlier one changes nothing any more.
-struct TCustomerState {
+struct CustomerState {
     std::uint64_t session = 0;
     QString JSONRoot; // the latest account service answer, as received
     QString UserID;

@@ -2,6 +2,7 @@
 #include "app/form1.h"
 
 #include "app/accessible_control.h"
+#include "app/user_input_hold.h"
 #include "app/version_info.h"
 #include "app/window_move.h"
 #include "app/window_opacity.h"
@@ -92,9 +93,14 @@ void TForm1::FormCreate() {
     BGImage->resize(width(), height());
     *BackgroundPicture = QPixmap();
     setWindowColor(Qt::black);
-    kestal::makeDirectories(configDirPath_);
-    kestal::removeLeftoverTemporaryFiles(configDirPath_);
-    IniPropStorage1.setFile(configDirPath_ + "config", QStringLiteral("Config"));
+    // A folder that cannot be made, or that is another user's, keeps nothing of ours and
+    // gives us nothing to read: the program runs on its defaults.
+    if (kestal::makeDirectories(configDirPath_))
+        kestal::removeLeftoverTemporaryFiles(configDirPath_);
+    else
+        configDirPath_.clear();
+    IniPropStorage1.setFile(configDirPath_.empty() ? std::string() : configDirPath_ + "config",
+                            QStringLiteral("Config"));
     IniPropStorage1.Restore();
     RecetteMode = IniPropStorage1.ReadString("recette", "") == QLatin1String("1");
     UseProxy = IniPropStorage1.ReadString("proxy", "") == QLatin1String("1");
@@ -203,9 +209,10 @@ void TForm1::FormMouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, 
     FormMovingTimer->stop();
 }
 
-// The window follows the pointer by polling its screen position while a button is held.
+// The window follows the pointer by polling its screen position while a button is held,
+// except while the version check holds the customer's input.
 void TForm1::FormMovingTimerTimer() {
-    if (!Dragging)
+    if (!Dragging || updateCheckRunning())
         return;
     move(QCursor::pos().x() - DragOffsetX, y());
     move(x(), QCursor::pos().y() - DragOffsetY);

@@ -20,19 +20,23 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QPlainTextEdit;
 class QPushButton;
 class TCallThread;
+class UserInputHold;
 struct ActivationRequest;
 
 // The one window of the program. Its screens are sets of its controls; its member
 // functions are defined in the file of the screen they belong to. The state of the
-// customer at the window (TCustomerState) is part of the window's state, replaced whole
+// customer at the window (CustomerState) is part of the window's state, replaced whole
 // when a session starts.
-class TForm1 : public QWidget, public kestal::CallThreadHost, public TCustomerState {
+class TForm1 : public QWidget, public kestal::CallThreadHost, public CustomerState {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -88,7 +92,7 @@ public:
     std::unique_ptr<TImageList> ImageListLoader;
 
     // --- Window state shared by the window, its handlers and the worker (the customer's
-    // part is in TCustomerState) ---
+    // part is in CustomerState) ---
     QPointer<TCallThread> CallThread; // the worker started last; null once it has ended
     bool UseProxy = false;
     bool Dragging = false;
@@ -145,7 +149,8 @@ public:
     static bool visible(const QWidget* control) { return !control->isHidden(); }
     // The settings file, for the transport and the tests.
     QString settingsFile() const { return IniPropStorage1.IniFileName; }
-    // The settings folder as the file system names it (ConfigDir shows it as text).
+    // The settings folder in use, as the file system names it (ConfigDir shows it as text);
+    // empty when there is none the program may use.
     const std::string& configDirPath() const { return configDirPath_; }
 
     // --- Screens ---
@@ -175,7 +180,9 @@ public:
     void OnCompetenceLeave(QObject* Sender);
     void animateIcons();
     void BuildCompetenceMenu();
-    void UpdateCheck();
+    void UpdateCheck(std::function<void()> then = {});
+    // Whether the version check is waiting for its answer: the customer's input waits too.
+    bool updateCheckRunning() const;
     int MyMessageDialog(const QString& Msg, QMessageBox::Icon DlgType,
                         const QList<QMessageBox::StandardButton>& Buttons,
                         const QStringList& Captions);
@@ -195,9 +202,9 @@ public:
     void hideLoaderOf(std::uint64_t session) override;
     void ShowLoader() override;
     void HideLoader() override;
-    void ShowActionText(const std::string& actionText) override;
+    void ShowActionText(kestal::Action step) override;
     void ShowMessageText(const std::string& messageText) override;
-    void ShowRetryButton(const std::string& retryAction) override;
+    void ShowRetryButton(kestal::Action retryAction) override;
     void ShowQuitButton() override;
     void BuildCompetenceMenu(const std::vector<kestal::TopicEntry>& topics) override;
     void acceptLogin(const kestal::LoginIdentity& identity) override;
@@ -230,8 +237,8 @@ private:
     TImage* newImageButton(const QPoint& place, const QString& picture, const QString& caption);
     QPushButton* newButton(const QRect& geometry, const QString& caption);
     void centerOnPointerScreen();
-    void startCallThread(const QString& operation);
-    kestal::CallContext makeCallContext(const QString& operation) const;
+    void startCallThread(kestal::Action operation);
+    kestal::CallContext makeCallContext(kestal::Action operation) const;
     void showErrorBox(const QString& text);
     void showForgetPasswordControls();
     std::vector<kestal::MenuPlace> menuPlaces() const;
@@ -242,6 +249,10 @@ private:
     void releaseCompetenceControls();
     void bringToFront(QWidget* control);
     void afterFirstFrame();
+    void endUpdateCheck(const std::string& answer);
+    void offerUpdate(const std::string& answer);
+    void endDragHeldDuringCheck();
+    void activateWithToken(const std::string& token);
 
     int alphaBlendValue_ = 0;
     bool firstFramePainted_ = false;
@@ -250,6 +261,11 @@ private:
     // The session in force, shared with the workers, which read it on their own threads.
     std::shared_ptr<kestal::SessionClock> sessions_ = std::make_shared<kestal::SessionClock>();
     std::string configDirPath_;
+    std::unique_ptr<UserInputHold> updateCheckHold_; // while the version check waits
+    std::uint64_t updateChecks_ = 0;                 // numbers the checks, the last in force
+    std::vector<std::function<void()>> afterUpdateCheck_;
+    // A Wayland activation waiting for the environment to be free, with its token.
+    std::optional<std::string> pendingActivationToken_;
 };
 
 // The window, set before its creation handler runs; handlers and the worker reach it here.

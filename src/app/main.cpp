@@ -1,16 +1,14 @@
 #include "app/activation_request.h"
+#include "app/calls_running.h"
 #include "app/first_paint_exit.h"
 #include "app/form1.h"
 #include "app/single_instance.h"
 #include "app/version_info.h"
 #include "service/settings/endpoints.h"
-#include "service/transport/network_loader.h"
-#include "service/worker/call_thread.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLoggingCategory>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -116,11 +114,9 @@ int main(int argc, char* argv[]) {
         [form](const ActivationRequest& request) { return form->bringWindowToFront(request); });
     const int code = QApplication::exec();
     instance.stopListening();
-    // A worker still waiting for its server must not be waited for, nor outlived by the
-    // window it reports to, and a network module whose load hangs must not hold the exit:
-    // leave at once.
-    if (TCallThread::running() > 0 ||
-        !kestal::networkModuleSettled(std::chrono::milliseconds(300))) {
+    // A worker or a version check still waiting for its server must not be waited for, nor
+    // outlived by the window it reports to: leave at once.
+    if (callsRunning()) {
         std::fflush(nullptr);
         std::_Exit(code);
     }

@@ -4,6 +4,5 @@
 
 void TForm1::StartDelayedTimerTimer() {
     StartDelayedTimer->stop();
-    UpdateCheck();
-    CallEligibilite();
+    UpdateCheck([this] { CallEligibilite(); });
 }

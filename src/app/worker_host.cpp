@@ -26,13 +26,13 @@ kestal::SecretText passwordOf(const TEdit* field) {
 
 } // namespace
 
-kestal::CallContext TForm1::makeCallContext(const QString& operation) const {
+kestal::CallContext TForm1::makeCallContext(kestal::Action operation) const {
     kestal::CallContext context;
     context.session = session;
     context.sessions = sessions_;
     context.email = Edit1->text().toStdString();
     // Only a login sends the password; no other worker reads it or holds a copy.
-    if (operation == QLatin1String("LoginEC"))
+    if (operation == kestal::Action::LoginEC)
         context.password = passwordOf(Edit2);
     context.userId = UserID.toStdString();
     context.salt = Salt.toStdString();
@@ -45,8 +45,8 @@ kestal::CallContext TForm1::makeCallContext(const QString& operation) const {
     return context;
 }
 
-void TForm1::startCallThread(const QString& operation) {
-    CallThread = new TCallThread(true, operation.toStdString(), makeCallContext(operation), *this);
+void TForm1::startCallThread(kestal::Action operation) {
+    CallThread = new TCallThread(true, operation, makeCallContext(operation), *this);
     CallThread->Start();
 }
 
@@ -54,7 +54,7 @@ void TForm1::startCallThread(const QString& operation) {
 void TForm1::startSession() {
     StartDelayedTimer->stop();
     releaseCompetenceControls();
-    static_cast<TCustomerState&>(*this) = TCustomerState{};
+    static_cast<CustomerState&>(*this) = CustomerState{};
     session = sessions_->startNext();
 }
 
@@ -72,8 +72,8 @@ void TForm1::HideLoader() {
     LoaderAnim->hide();
 }
 
-void TForm1::ShowActionText(const std::string& actionText) {
-    ActionText = fromUtf8(actionText);
+void TForm1::ShowActionText(kestal::Action step) {
+    ActionText = QString::fromLatin1(kestal::actionName(step));
     ThreadActionLabel->setCaption(ActionText);
 }
 
@@ -84,8 +84,8 @@ void TForm1::ShowMessageText(const std::string& messageText) {
     repaint();
 }
 
-void TForm1::ShowRetryButton(const std::string& retryAction) {
-    RetryAction = fromUtf8(retryAction);
+void TForm1::ShowRetryButton(kestal::Action retryAction) {
+    RetryAction = QString::fromLatin1(kestal::actionName(retryAction));
     imgReessayerButton->show();
 }
 

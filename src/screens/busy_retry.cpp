@@ -27,7 +27,11 @@ void TForm1::ThreadTimeOutTimer() {
 void TForm1::RetryButtonClick() {
     MessageLabel->hide();
     imgReessayerButton->hide();
-    switch (kestal::retryRouteFor(RetryAction.toStdString())) {
+    // The retry button shows only once a worker has named its action.
+    const std::optional<kestal::Action> action = kestal::actionNamed(RetryAction.toStdString());
+    if (!action)
+        return;
+    switch (kestal::retryRouteFor(*action)) {
     case kestal::RetryRoute::LoginScreen:
         // The fields still hold what was typed.
         ShowLogin(true);
@@ -38,7 +42,7 @@ void TForm1::RetryButtonClick() {
         showForgetPasswordControls();
         break;
     case kestal::RetryRoute::NewWorker:
-        startCallThread(RetryAction);
+        startCallThread(*action);
         break;
     }
 }

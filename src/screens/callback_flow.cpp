@@ -14,11 +14,11 @@ const char* const TestIdentifier = "        12345678";
 } // namespace
 
 void TForm1::CallEligibilite() {
-    startCallThread(QStringLiteral("GetElig"));
+    startCallThread(kestal::Action::GetElig);
 }
 
 void TForm1::CallDring() {
-    startCallThread(QStringLiteral("SendDring"));
+    startCallThread(kestal::Action::SendDring);
 }
 
 void TForm1::YESButtonClick() {
@@ -39,11 +39,11 @@ void TForm1::NOButtonClick() {
 }
 
 void TForm1::Button2Click() {
-    startCallThread(QStringLiteral("GetElig"));
+    startCallThread(kestal::Action::GetElig);
 }
 
 void TForm1::GetSALTButtonClick() {
-    startCallThread(QStringLiteral("GetSalt"));
+    startCallThread(kestal::Action::GetSalt);
 }
 
 void TForm1::Button3Click() {

@@ -33,9 +33,8 @@ void TForm1::LoginECButtonClick() {
     }
     startSession();
     ShowLogin(false);
-    UpdateCheck();
     // The worker reads both fields as typed, blanks included.
-    startCallThread(QStringLiteral("LoginEC"));
+    UpdateCheck([this] { startCallThread(kestal::Action::LoginEC); });
 }
 
 void TForm1::Edit1KeyPress(char16_t& Key) {

@@ -31,7 +31,7 @@ void TForm1::ForgetPasswordButtonClick() {
         return;
     }
     ShowLogin(false);
-    startCallThread(QStringLiteral("ForgetPassword"));
+    startCallThread(kestal::Action::ForgetPassword);
 }
 
 void TForm1::ReturnLoginButtonClick() {

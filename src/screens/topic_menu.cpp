@@ -113,11 +113,12 @@ void TForm1::BuildCompetenceMenu() {
         item.IconImage->setGeometry(105, rowTop(i), IconWidth, IconHeight);
         item.IconImage->Stretch = true;
         item.IconImage->Smooth = true;
-        // Decoded when first painted: the icons of closed groups are not shown yet.
-        item.IconImage->setPicture(
-            [path = configDirPath_ + item.IconFile.toStdString(), ratio = devicePixelRatioF()] {
-                return iconPicture(path, ratio);
-            });
+        // Decoded when first painted: the icons of closed groups are not shown yet. Without a
+        // settings folder there is no cache to show them from.
+        item.IconImage->setPicture([folder = configDirPath_, file = item.IconFile.toStdString(),
+                                    ratio = devicePixelRatioF()] {
+            return folder.empty() ? QPixmap() : iconPicture(folder + file, ratio);
+        });
         item.IconImage->setCursor(Qt::PointingHandCursor);
         item.IconImage->Tag = i;
         item.IconImage->OnClick = [this](QObject* s) { OnCompetenceClick(s); };

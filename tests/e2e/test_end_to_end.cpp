@@ -1,8 +1,8 @@
 // Whole visits of a customer: the real window, driven with mouse and keyboard events,
 // against the local stand-in of the three services on 127.0.0.1.
+#include "app/calls_running.h"
 #include "app/form1.h"
 #include "demo-service/demo_server.h"
-#include "service/worker/call_thread.h"
 #include "support/temp_config_dir.h"
 
 #include <QAbstractButton>
@@ -183,7 +183,7 @@ void TestEndToEnd::initTestCase() {
 
 // A window goes only once its workers are gone: they hand their steps to it.
 void TestEndToEnd::cleanup() {
-    QTRY_COMPARE_WITH_TIMEOUT(TCallThread::running(), 0, ServiceWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!callsRunning(), ServiceWait);
     form_.reset();
 }
 
@@ -309,7 +309,7 @@ void TestEndToEnd::updateOffer() {
     StandIn announcing(true);
     qputenv("KESTAL_VERSION_URL", QByteArray::fromStdString(announcing.endpoints().versionUrl));
     const auto restoreVersionUrl = qScopeGuard([this] {
-        QTRY_COMPARE_WITH_TIMEOUT(TCallThread::running(), 0, ServiceWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!callsRunning(), ServiceWait);
         useEndpoints(standIn_->endpoints());
     });
     BrowserStandIn browser;
@@ -324,13 +324,15 @@ void TestEndToEnd::updateOffer() {
     typeCredentials(*form_, "client@exemple.fr", "orvane2014");
     QVERIFY(click(form_->imgValiderLoginButton));
 
-    QCOMPARE(modals.texts().value(0), UpdateQuestion);
+    // The check waits for its answer while the window goes on.
+    QTRY_COMPARE_WITH_TIMEOUT(modals.texts().value(0), UpdateQuestion, ServiceWait);
     QCOMPARE(modals.unexpected(), QStringList());
     if (accept) {
-        QCOMPARE(modals.texts().size(), 2);
-        QCOMPARE(browser.opened,
-                 QList<QUrl>{QUrl("https://telechargement.orvane.example/kestal/1.2/"
-                                  "KestalOrvane-setup.exe")});
+        QTRY_COMPARE_WITH_TIMEOUT(modals.texts().size(), 2, ServiceWait);
+        QTRY_COMPARE_WITH_TIMEOUT(browser.opened,
+                                  QList<QUrl>{QUrl("https://telechargement.orvane.example/"
+                                                   "kestal/1.2/KestalOrvane-setup.exe")},
+                                  ServiceWait);
         QVERIFY(!form_->isVisible());
     } else {
         QCOMPARE(modals.texts().size(), 1);

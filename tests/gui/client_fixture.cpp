@@ -1,6 +1,6 @@
 #include "gui/client_fixture.h"
 
-#include "service/worker/call_thread.h"
+#include "app/calls_running.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,7 +49,7 @@ void submitLogin(TForm1& form, const QString& email, const QString& password) {
 }
 
 bool waitForWorkers(int timeoutMs) {
-    return QTest::qWaitFor([] { return TCallThread::running() == 0; }, timeoutMs);
+    return QTest::qWaitFor([] { return !callsRunning(); }, timeoutMs);
 }
 
 } // namespace kestal::test

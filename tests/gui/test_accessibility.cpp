@@ -29,7 +29,7 @@ void showScreen(TForm1& form, const QString& screen) {
     } else if (screen == "refused login") {
         form.ShowLogin(false);
         form.ShowMessageText("\n\nL'identification est erronée.");
-        form.ShowRetryButton("RELOG");
+        form.ShowRetryButton(kestal::Action::Relog);
     } else if (screen == "topic menu") {
         form.ShowLogin(false);
         form.ChangeUser->show();
@@ -309,7 +309,7 @@ private slots:
         form->ShowLogin(false);
         QWidget* focused = QApplication::focusWidget();
         QVERIFY(focused != form->Memo1 && focused != form->ReturnStrings);
-        form->ShowRetryButton("RELOG");
+        form->ShowRetryButton(kestal::Action::Relog);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form->imgReessayerButton);
     }

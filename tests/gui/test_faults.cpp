@@ -6,6 +6,7 @@
 #include "demo-service/request_text.h"
 #include "gui/client_fixture.h"
 #include "service/callback/icon_cache.h"
+#include "service/settings/folder_lock.h"
 #include "service/transport/http_transport.h"
 #include "service/transport/network_loader.h"
 #include "service/transport/url_encoding.h"
@@ -150,8 +151,12 @@ std::vector<Fault> faults() {
     };
 }
 
+// Every file of the folder but the lock file that its writers share.
 QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QStringList files =
+        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    files.removeOne(kestal::FolderLock::LockFileName);
+    return files;
 }
 
 } // namespace

@@ -448,6 +448,8 @@ private slots:
         form.show();
         ModalAnswerer answerer(answers);
         submitLogin(form, "client@exemple.fr", "secret");
+        // The check and the login after it run while the window goes on.
+        QVERIFY(waitForWorkers());
         QCOMPARE(answerer.seen.size(), std::size_t(answers.size()));
         if (asked) {
             QCOMPARE(answerer.seen[0].title, QString("Application Kestal Orvane"));
@@ -467,7 +469,6 @@ private slots:
         // Closed at once, without the fade.
         QCOMPARE(form.isVisible(), !closed);
         QVERIFY(!form.FadeOutTimer->isActive());
-        QVERIFY(waitForWorkers());
         // The login goes ahead in every case.
         QCOMPARE(services.log().at(1), std::string("POST LoginEC"));
     }

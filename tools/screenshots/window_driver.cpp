@@ -1,7 +1,7 @@
 #include "screenshots/window_driver.h"
 
+#include "app/calls_running.h"
 #include "app/form1.h"
-#include "service/worker/call_thread.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -44,7 +44,7 @@ QPixmap framed(QWidget& box) {
 } // namespace
 
 void WindowDriver::waitFor(const QString& what, const std::function<bool()>& settled) {
-    if (!QTest::qWaitFor([&] { return settled() && TCallThread::running() == 0; }, SettleTimeout))
+    if (!QTest::qWaitFor([&] { return settled() && !callsRunning(); }, SettleTimeout))
         throw TourError("timed out waiting for: " + what.toStdString());
 }
 

@@ -11,7 +11,8 @@
 
 namespace {
 
-const std::string Forget = "REFORGET";
+using kestal::Action;
+constexpr Action Forget = Action::Reforget;
 const char* const Account = "account";
 
 std::string resetErrorText(const std::string& status, const std::string& message) {
@@ -63,43 +64,46 @@ std::string padded(std::string id) {
 // The parsed answer of the account service, or nothing when the step has failed for want
 // of an answer (no text, or no JSON value in it).
 std::optional<kestal::AccountAnswer> TCallThread::accountAnswerOf(const Exchange& exchange,
-                                                                  const std::string& retryAction) {
-    if (noAnswer(exchange, retryAction))
+                                                                  kestal::Action retryAction) {
+    if (!answered(exchange, retryAction))
         return std::nullopt;
     auto answer = kestal::AccountAnswer::parse(exchange.body);
     write(state_.JSONRoot, written_.JSONRoot, exchange.body);
     mirror();
     if (answer.kind() == kestal::AccountAnswer::Kind::NoValue) {
-        qCInfo(kestal::lcAccount) << Operation.c_str() << "answer unreadable: no JSON value";
+        qCInfo(kestal::lcAccount) << kestal::actionName(Operation)
+                                  << "answer unreadable: no JSON value";
         fail(kestal::texts::NoJsonValue, retryAction);
         return std::nullopt;
     }
     return answer;
 }
 
-void TCallThread::tokenStep() {
-    beginStep("GetToken");
+bool TCallThread::tokenStep() {
+    beginStep(Action::GetToken);
     const Exchange exchange =
         get(context_.endpoints.AccountServiceURL, kestal::mapsField(kestal::tokenRequestText()),
-            requestOptions(Account, "GetToken"));
+            requestOptions(Account, kestal::actionName(Action::GetToken)));
     const auto answer = accountAnswerOf(exchange, Forget);
     if (!answer)
-        return;
+        return false;
     if (answer->has("token"))
         token_ = answer->text("token", "value");
     if (answer->has("error"))
-        fail("\n\n" + answer->text("error", "message"), Forget);
+        return fail("\n\n" + answer->text("error", "message"), Forget);
+    return true;
 }
 
-void TCallThread::forgetPasswordStep() {
-    beginStep("ForgetPassword");
+// The last step of its chain: whatever it shows, nothing follows it.
+bool TCallThread::forgetPasswordStep() {
+    beginStep(Action::ForgetPassword);
     const Exchange exchange =
         post(context_.endpoints.AccountServiceURL,
              kestal::mapsField(kestal::forgetPasswordRequestText(token_, context_.email)),
-             requestOptions(Account, "ForgetPassword"));
+             requestOptions(Account, kestal::actionName(Action::ForgetPassword)));
     const auto answer = accountAnswerOf(exchange, Forget);
     if (!answer)
-        return;
+        return false;
     if (answer->has("result")) {
         const std::string status = answer->text("result", "status");
         const std::string message = answer->text("result", "message");
@@ -117,26 +121,27 @@ void TCallThread::forgetPasswordStep() {
         fail(std::string("\n").append(resetErrorText(answer->text("error", "status"), message)),
              Forget);
     }
+    return false;
 }
 
-void TCallThread::loginStep() {
-    beginStep("LoginEC");
+bool TCallThread::loginStep() {
+    beginStep(Action::LoginEC);
     write(state_.UserID, written_.UserID, std::string());
     mirror();
     const Exchange exchange =
         post(context_.endpoints.AccountServiceURL,
              kestal::mapsField(kestal::loginRequestText(context_.email, context_.password.view()))
                  .view(),
-             requestOptions(Account, "LoginEC"));
+             requestOptions(Account, kestal::actionName(Action::LoginEC)));
     const auto answer = accountAnswerOf(exchange, Operation);
     if (!answer)
-        return;
+        return false;
     if (answer->has("user")) {
         const kestal::LoginIdentity identity = identityOf(*answer);
         Synchronize([this, &identity] { host_.acceptLogin(identity); });
         // The customer is logged in and the password field is emptied: a failure of the
         // steps to come is retried from the salt, as for a remembered customer.
-        retryOperation_ = "GetElig";
+        retryOperation_ = Action::GetElig;
         write(state_.UserID, written_.UserID, padded(identity.id));
         mirror();
     }
@@ -145,6 +150,7 @@ void TCallThread::loginStep() {
         const std::string status = answer->text("error", "status");
         if (status == "400")
             Synchronize([this] { host_.markEmailRejected(); });
-        fail("\n\n" + loginErrorText(status, message), "RELOG");
+        return fail("\n\n" + loginErrorText(status, message), Action::Relog);
     }
+    return true;
 }

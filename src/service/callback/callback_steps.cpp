@@ -38,15 +38,15 @@ std::string TCallThread::requestPassword() const {
     return kestal::CalculatedPassword(state_.Salt, state_.UserID, context_.keySuffix);
 }
 
-void TCallThread::saltStep() {
+bool TCallThread::saltStep() {
     for (int salts = 1;; ++salts) {
-        beginStep("GetSalt");
+        beginStep(kestal::Action::GetSalt);
         write(state_.Salt, written_.Salt, std::string());
         mirror();
         const Exchange exchange =
             get(context_.endpoints.CallbackServiceURL, "", requestOptions(Callback, "SALT"));
-        if (noAnswer(exchange, retryOperation_))
-            return;
+        if (!answered(exchange, retryOperation_))
+            return false;
         write(state_.Salt, written_.Salt,
               kestal::ExtractValue(kestal::splitLines(exchange.body), "Salt"));
         mirror();
@@ -55,7 +55,7 @@ void TCallThread::saltStep() {
             return fail(kestal::texts::Unreadable, retryOperation_);
         }
         if (requestPassword().size() >= FullPasswordLength)
-            return;
+            return true;
         if (salts == MaxSaltsInARow) {
             qCInfo(kestal::lcCallback) << "SALT answers unusable:" << MaxSaltsInARow
                                        << "salts in a row gave a short request password";
@@ -65,28 +65,26 @@ void TCallThread::saltStep() {
     }
 }
 
-void TCallThread::eligibilityStep() {
-    beginStep("GetElig");
+bool TCallThread::eligibilityStep() {
+    beginStep(kestal::Action::GetElig);
     write(state_.PhoneNumber, written_.PhoneNumber, std::string());
     mirror();
     const std::string body = kestal::eligibilityBody(state_.UserID, state_.Salt,
                                                      kestal::formPassword(requestPassword()));
     const Exchange exchange =
         post(context_.endpoints.CallbackServiceURL, body, requestOptions(Callback, "ELIGIBILITE"));
-    if (noAnswer(exchange, retryOperation_))
-        return;
+    if (!answered(exchange, retryOperation_))
+        return false;
     const kestal::KeyValueIndex answer(exchange.body);
     const std::string status = answer.value("Statut");
-    if (status == "OK") {
-        if (answer.value("EligibiliteKestalDigital") == "1") {
-            readTopics(answer);
-        } else {
-            stopWith(serviceMessage(answer));
-        }
+    if (status == "OK" && answer.value("EligibiliteKestalDigital") == "1") {
+        readTopics(answer);
+        return true;
     }
-    if (status == "KO")
-        stopWith(serviceMessage(answer));
+    if (status == "OK" || status == "KO")
+        return stopWith(serviceMessage(answer));
     noteUnknownStatus("ELIGIBILITE", status);
+    return true;
 }
 
 void TCallThread::readTopics(const kestal::KeyValueIndex& answer) {
@@ -107,12 +105,15 @@ void TCallThread::readTopics(const kestal::KeyValueIndex& answer) {
     Synchronize([this, &topics] { host_.BuildCompetenceMenu(topics); });
 }
 
-// A cached icon is never fetched again. An icon is cached only when its exchange ended
+// Without a settings folder no icon is fetched: there is no cache to keep it in. A cached
+// icon is never fetched again. An icon is cached only when its exchange ended
 // normally and it decodes as a small PNG picture; one that failed is not asked for again
 // in this run. The icons of one list get the context's IconBudget in all; those not
 // fetched by then show as empty squares and are tried at the next start. An icon given up
 // because its customer left has not failed: the next customer gets it.
 void TCallThread::fetchIcons(const std::vector<kestal::TopicEntry>& topics) {
+    if (context_.configDir.empty())
+        return;
     const auto deadline = std::chrono::steady_clock::now() + context_.iconBudget;
     for (const kestal::TopicEntry& topic : topics) {
         const std::string path = context_.configDir + topic.IconFile;
@@ -137,15 +138,16 @@ void TCallThread::fetchIcons(const std::vector<kestal::TopicEntry>& topics) {
     }
 }
 
-void TCallThread::dringStep() {
-    beginStep("SendDring");
+// The last step of its chain: whatever it shows, nothing follows it.
+bool TCallThread::dringStep() {
+    beginStep(kestal::Action::SendDring);
     const std::string body =
         kestal::dringBody(state_.UserID, state_.Salt, kestal::formPassword(requestPassword()),
                           context_.selectedCompetence);
     const Exchange exchange =
         post(context_.endpoints.CallbackServiceURL, body, requestOptions(Callback, "DRING"));
-    if (noAnswer(exchange, retryOperation_))
-        return;
+    if (!answered(exchange, retryOperation_))
+        return false;
     const kestal::KeyValueIndex answer(exchange.body);
     const std::string status = answer.value("Statut");
     if (status == "OK") {
@@ -155,4 +157,5 @@ void TCallThread::dringStep() {
     if (status == "KO")
         fail(serviceMessage(answer), retryOperation_);
     noteUnknownStatus("DRING", status);
+    return false;
 }

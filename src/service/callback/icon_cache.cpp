@@ -2,11 +2,10 @@
 
 #include "service/settings/atomic_file.h"
 #include "service/settings/folder_lock.h"
-#include "service/transport/network_loader.h"
 
+#include <QCryptographicHash>
 #include <mutex>
 #include <png.h>
-#include <stdexcept>
 #include <unordered_set>
 #include <vector>
 
@@ -29,20 +28,9 @@ std::string iconName(std::string_view iconUrl) {
 }
 
 std::string iconFileName(std::string_view iconName) {
-    const network::Functions* const module = networkModule();
-    network::Block digest{};
-    if (module == nullptr || !module->md5(iconName, digest))
-        throw std::runtime_error("MD5 digest failed");
-    // Made in place, in one allocation: a topic list names an icon file per entry.
-    static constexpr char hex[] = "0123456789abcdef";
-    constexpr std::string_view extension = ".png";
-    std::string name(2 * digest.size() + extension.size(), '\0');
-    for (std::size_t i = 0; i < digest.size(); ++i) {
-        name[2 * i] = hex[digest[i] >> 4];
-        name[2 * i + 1] = hex[digest[i] & 0x0F];
-    }
-    name.replace(2 * digest.size(), extension.size(), extension);
-    return name;
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(iconName.data(), qsizetype(iconName.size())), QCryptographicHash::Md5);
+    return digest.toHex().append(".png").toStdString();
 }
 
 bool isUsableIcon(std::string_view bytes) {

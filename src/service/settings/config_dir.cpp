@@ -2,19 +2,51 @@
 
 #include "service/log_categories.h"
 
+#include <QFile>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kestal {
 namespace {
 
-std::string env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
+// The variable's value when it names a folder whatever the current folder is; otherwise
+// nothing (empty).
+std::string absoluteFolderIn(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] == '/' ? value : "";
+}
+
+std::string homeOfUser() {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/')
+        return {};
+    return found->pw_dir;
+}
+
+std::string homeFolder() {
+    std::string home = absoluteFolderIn("HOME");
+    return home.empty() ? homeOfUser() : home;
+}
+
+// Whether the folder belongs to the user; otherwise says so.
+bool ownedByUser(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return false;
+    if (status.st_uid == ::geteuid())
+        return true;
+    qCWarning(lcSettings) << "settings folder" << QFile::decodeName(QByteArray::fromStdString(path))
+                          << "not used: it belongs to another user";
+    return false;
 }
 
 std::string withSlash(std::string path) {
@@ -40,12 +72,19 @@ void makePrivate(const std::string& path) {
 } // namespace
 
 std::string configDirectory() {
-    std::string base = env("XDG_CONFIG_HOME");
-    base = base.empty() ? withSlash(env("HOME")) + ".config/" : withSlash(base);
+    std::string base = withSlash(absoluteFolderIn("XDG_CONFIG_HOME"));
+    if (base.empty()) {
+        const std::string home = homeFolder();
+        if (home.empty())
+            return {};
+        base = withSlash(home) + ".config/";
+    }
     return base + ApplicationTitle + "/";
 }
 
 bool makeDirectories(const std::string& path) {
+    if (path.empty())
+        return false;
     // Every prefix up to a "/" and the whole path, from the outermost in.
     for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
         const std::string prefix = path.substr(0, end);
@@ -54,9 +93,11 @@ bool makeDirectories(const std::string& path) {
         if (end == std::string::npos || end + 1 == path.size())
             break;
     }
-    makePrivate(path);
     std::error_code error;
-    return std::filesystem::is_directory(path, error);
+    if (!std::filesystem::is_directory(path, error) || !ownedByUser(path))
+        return false;
+    makePrivate(path);
+    return true;
 }
 
 } // namespace kestal

@@ -6,14 +6,18 @@ namespace kestal {
 
 inline constexpr const char* ApplicationTitle = "Application Kestal Orvane";
 
-// The per-user configuration directory, always ending with "/":
-// $XDG_CONFIG_HOME/ when set and not empty, otherwise $HOME/.config/ (a relative
-// .config/ when HOME is empty), followed by the application title and "/".
+// The per-user configuration directory, always ending with "/": $XDG_CONFIG_HOME/ when it
+// is an absolute path, otherwise the home folder's .config/ (the home folder is $HOME when it
+// is an absolute path, otherwise the user database's), followed by the application title and
+// "/". A relative path would put the settings, with the proxy password, wherever the program
+// was started from: empty when no absolute base is known.
 std::string configDirectory();
 
 // Creates the directory with its missing parents, each made with mode 0700: the folder
 // holds the settings, with the proxy password. The directory itself, when it was there
-// already and belongs to the user, is made 0700 too. Failures are ignored by the callers.
+// already and belongs to the user, is made 0700 too. False when it cannot be made, or when
+// it belongs to another user (who could have put settings of their own there): the caller
+// then keeps nothing there and reads nothing from it; the reason goes to the log's warnings.
 bool makeDirectories(const std::string& path);
 
 } // namespace kestal

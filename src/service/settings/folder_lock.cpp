@@ -10,7 +10,9 @@
 namespace kestal {
 
 FolderLock::FolderLock(const std::string& folder, std::chrono::milliseconds wait) {
-    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string path =
+        folder + (folder.empty() || folder.back() == '/' ? "" : "/") + LockFileName;
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0)
         return;
     const auto end = std::chrono::steady_clock::now() + wait;

@@ -5,13 +5,16 @@
 
 namespace kestal {
 
-// An exclusive lock on a folder (flock on the folder itself, so no lock file is left
-// behind), held by one running copy of the program while it writes a file there; the
-// system drops it when the copy ends, however it ends. Where the file system has no such
+// An exclusive lock on a folder, held by one running copy of the program while it writes a
+// file there; the system drops it when the copy ends, however it ends. It is an flock on the
+// folder's lock file (LockFileName), opened for writing: network file systems lock only
+// files open for writing, and refuse a lock on a folder. Where the file system has no such
 // locks, nothing is locked and the holder goes on as before. One lock at a time per
 // process: a second one on the same folder waits for the first like another copy's.
 class FolderLock {
 public:
+    static constexpr const char* LockFileName = ".lock";
+
     // Tries for up to `wait` to take the lock.
     FolderLock(const std::string& folder, std::chrono::milliseconds wait);
     // The lock on the folder that holds the file `path`.

@@ -49,6 +49,10 @@ std::string IniFile::ReadString(std::string_view key, std::string_view defaultVa
 bool IniFile::WriteString(std::string_view key, std::string_view value) const {
     const QString file = QFile::decodeName(QByteArray::fromStdString(path_));
     const QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
+    if (path_.empty()) {
+        qCWarning(lcSettings) << "settings not written: there is no settings folder to keep them";
+        return false;
+    }
     // A line break would end the line early and start a key of its own; a NUL would cut it.
     if (breaksLine(key) || breaksLine(value)) {
         qCWarning(lcSettings) << "settings file" << file << "not written: the value of" << name
@@ -64,9 +68,10 @@ bool IniFile::WriteString(std::string_view key, std::string_view value) const {
         return false;
     }
     auto read = readText(path_);
-    // A file that exists but cannot be read is left alone rather than replaced by one key.
+    // A file that exists but cannot be read is left alone rather than replaced by one key, and
+    // so is one whose existence cannot be told (an input/output error, a loop of links).
     std::error_code error;
-    if (!read && std::filesystem::exists(path_, error)) {
+    if (!read && (std::filesystem::exists(path_, error) || error)) {
         qCWarning(lcSettings) << "settings file" << file << "not written: it cannot be read";
         return false;
     }

@@ -16,7 +16,8 @@ public:
     const std::string& section() const { return section_; }
 
     // Value of `key` in the section, or `defaultValue` when the file, the section or the
-    // key is missing or the file cannot be read.
+    // key is missing or the file cannot be read. An empty path names no file: nothing is
+    // read, and nothing written.
     std::string ReadString(std::string_view key, std::string_view defaultValue) const;
 
     // Sets `key` and rewrites the whole file, keeping every other section, key and line

@@ -1,5 +1,6 @@
 #include "service/transport/http_transport.h"
 
+#include "service/environment_lock.h"
 #include "service/log_categories.h"
 #include "service/transport/network_loader.h"
 #include "service/transport/request_head.h"
@@ -99,12 +100,19 @@ void logExchange(const TransportOptions& options, const network::ExchangeReport&
 
 enum class Method { Get, Post };
 
+bool abandonedNow(const TransportOptions& options, network::ExchangeReport& report) {
+    if (!options.abandoned || !options.abandoned())
+        return false;
+    report.failure = Failure::Abandoned;
+    return true;
+}
+
+// An exchange whose customer has left is given up before anything is waited for, and again
+// once the module is there, however long its load took.
 bool run(const TransportOptions& options, Method method, const std::string& url,
          std::string_view data, std::string& response, network::ExchangeReport& report) {
-    if (options.abandoned && options.abandoned()) {
-        report.failure = Failure::Abandoned;
+    if (abandonedNow(options, report))
         return false;
-    }
     // Without the module nothing can be sent at all, whatever the request: that is what
     // the caller must hear first.
     const network::Functions* const module = networkModule();
@@ -112,6 +120,8 @@ bool run(const TransportOptions& options, Method method, const std::string& url,
         report.failure = Failure::ModuleUnusable;
         return false;
     }
+    if (abandonedNow(options, report))
+        return false;
     std::optional<RequestUrl> parsed =
         parseRequestUrl(method == Method::Get ? url + "?" + std::string(data) : url);
     if (!parsed) {
@@ -126,6 +136,8 @@ bool run(const TransportOptions& options, Method method, const std::string& url,
         report.failure = Failure::UnusableProxy;
         return false;
     }
+    // libcurl and the resolver read the environment while the exchange runs.
+    const std::shared_lock readsTheEnvironment(environmentLock());
     return module->perform(prepare(options, request), response, report);
 }
 

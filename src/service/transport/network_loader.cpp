@@ -1,10 +1,10 @@
 #include "service/transport/network_loader.h"
 
+#include "service/environment_lock.h"
 #include "service/log_categories.h"
-#include "service/transport/module_load.h"
 #include "service/transport/network_module_open.h"
 
-#include <QCoreApplication>
+#include <QThreadPool>
 #include <atomic>
 #include <list>
 #include <mutex>
@@ -12,64 +12,45 @@
 namespace kestal {
 namespace {
 
-// How long a request waits for the module to load: as long as it would wait for a server.
-constexpr std::chrono::milliseconds LoadWait{11000};
+struct LoadedModule {
+    const network::Functions* functions = nullptr;
+    std::string failure;
+};
 
 LoadedModule open() {
+    // libcrypto and libcurl read their variables when they are set up.
+    const std::shared_lock readsTheEnvironment(environmentLock());
     LoadedModule module;
     module.functions = openNetworkModule(module.failure);
-    if (module.functions == nullptr)
+    if (module.functions == nullptr) {
+        qCWarning(lcModule).noquote()
+            << "the network module cannot be used:" << QString::fromStdString(module.failure)
+            << "- no request can be sent";
         return module;
+    }
     module.functions->initialise();
     qCInfo(lcModule) << "network module loaded";
     return module;
 }
 
-ModuleLoad& moduleLoad() {
-    static ModuleLoad load(open);
-    return load;
-}
-
-// A load under way must never meet the program's exit: libcrypto's set-up registers its own
-// clean-up to run at exit, which would then tear down what the load is still setting up. So
-// its thread is joined when the application object goes, before the exit handlers run (and
-// otherwise when the load object goes). The program itself asks networkModuleSettled first
-// and leaves without its exit handlers when the load hangs.
-void joinLoad() {
-    moduleLoad().join();
+// Loaded once, by whoever comes first; the others wait for that load to end.
+const LoadedModule& loaded() {
+    static const LoadedModule module = open();
+    return module;
 }
 
 std::atomic<const LoadedModule*> replacement{nullptr};
 
-// The module, or why there is none; said once in the log.
-LoadedModule current() {
+const LoadedModule& current() {
     if (const LoadedModule* replaced = replacement.load(std::memory_order_acquire))
         return *replaced;
-    preloadNetworkModule();
-    LoadedModule module = moduleLoad().get(LoadWait);
-    static std::once_flag reported;
-    if (module.functions == nullptr) {
-        std::call_once(reported, [&module] {
-            qCWarning(lcModule).noquote()
-                << "the network module cannot be used:" << QString::fromStdString(module.failure)
-                << "- no request can be sent";
-        });
-    }
-    return module;
+    return loaded();
 }
 
 } // namespace
 
 const network::Functions* networkModule() {
-    // Asked for every request and every digest: once loaded, a read of one pointer.
-    static std::atomic<const network::Functions*> loaded{nullptr};
-    if (const LoadedModule* replaced = replacement.load(std::memory_order_acquire))
-        return replaced->functions;
-    if (const network::Functions* functions = loaded.load(std::memory_order_acquire))
-        return functions;
-    const network::Functions* functions = current().functions;
-    loaded.store(functions, std::memory_order_release);
-    return functions;
+    return current().functions;
 }
 
 std::string networkModuleFailure() {
@@ -78,14 +59,9 @@ std::string networkModuleFailure() {
 
 void preloadNetworkModule() {
     static std::once_flag started;
-    std::call_once(started, [] {
-        moduleLoad().start();
-        qAddPostRoutine(&joinLoad);
-    });
-}
-
-bool networkModuleSettled(std::chrono::milliseconds wait) {
-    return moduleLoad().settled(wait);
+    // Qt's pool is waited for when the application object goes, so a load under way never
+    // meets the exit handlers (libcrypto registers its own clean-up there).
+    std::call_once(started, [] { QThreadPool::globalInstance()->start([] { loaded(); }); });
 }
 
 void replaceNetworkModule(const network::Functions* functions, const std::string& failure) {

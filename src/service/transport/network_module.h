@@ -2,6 +2,7 @@
 
 #include "service/transport/request_head.h"
 
+#include <QtPlugin>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -11,19 +12,20 @@
 #include <string_view>
 #include <vector>
 
-// What of the service layer needs libcurl or OpenSSL lives in a module of its own,
-// libkestal_network.so, loaded at run time: libcurl with its many libraries and libcrypto
-// would otherwise be loaded and relocated before the window's first frame, which needs
-// none of them. The module and the program are built together from this header, and the
-// standard library's types cross between them: the module says which build it comes from
-// (network_identity.h, made at configure time from this header and the compiler), and one
-// of another build is refused before anything of it is called. A build with
-// KESTAL_NETWORK_MODULE=OFF links the same code into the program instead.
+// What of the service layer needs libcurl or OpenSSL lives in a Qt plugin of its own,
+// libkestal_network.so, loaded after the window's first frame: libcurl with its many
+// libraries and libcrypto would otherwise be loaded and relocated before that frame, which
+// needs none of them. The plugin and the program are built together from this header, and
+// the standard library's types cross between them: the plugin's metadata names the build it
+// comes from (network_identity.h, made at configure time from this header and the
+// compiler), and Qt reads it from the file, so that one of another build is refused before
+// any of its code runs. A build with KESTAL_NETWORK_MODULE=OFF links the same code into the
+// program instead.
 namespace kestal::network {
 
 inline constexpr const char* ModuleFileName = "libkestal_network.so";
-inline constexpr const char* IdentityName = "kestal_network_build_identity";
-inline constexpr const char* EntryPointName = "kestal_network_functions";
+// The key of the build identity in the plugin's metadata.
+inline constexpr const char* IdentityKey = "buildIdentity";
 
 using Block = std::array<unsigned char, 16>;
 
@@ -82,13 +84,21 @@ struct Functions {
     // returns whether it finished without a transport error. Never throws.
     bool (*perform)(const PreparedExchange& exchange, std::string& response,
                     ExchangeReport& report);
-    // MD5 digest of `bytes`; false when the digest is not available.
-    bool (*md5)(std::string_view bytes, Block& digest);
     // One AES-128 block in ECB mode, without padding; false on failure.
     bool (*encryptAes128Block)(const Block& key, const Block& plain, Block& cipher);
 };
 
-using IdentityPoint = const char* (*)();
-using EntryPoint = const Functions* (*)();
+// The code that is the same however the module reaches the program.
+const Functions& functionTable();
+
+// What the plugin's root object offers.
+class ModuleInterface {
+public:
+    virtual ~ModuleInterface() = default;
+    virtual const Functions* functions() const = 0;
+};
 
 } // namespace kestal::network
+
+#define KESTAL_NETWORK_MODULE_IID "fr.orvane.Kestal.NetworkModule/1"
+Q_DECLARE_INTERFACE(kestal::network::ModuleInterface, KESTAL_NETWORK_MODULE_IID)

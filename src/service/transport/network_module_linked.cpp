@@ -1,9 +1,7 @@
-// The network module's code linked into the program (KESTAL_NETWORK_MODULE=OFF): nothing to
-// find and nothing to check, the build put it there.
+// The network code linked into the program (KESTAL_NETWORK_MODULE=OFF): nothing to find and
+// nothing to check, the build put it there.
 #include "service/transport/network_loader.h"
 #include "service/transport/network_module_open.h"
-
-extern "C" const kestal::network::Functions* kestal_network_functions();
 
 namespace kestal {
 
@@ -13,7 +11,7 @@ const network::Functions* loadNetworkModuleFrom(const std::string& path, std::st
 }
 
 const network::Functions* openNetworkModule(std::string&) {
-    return kestal_network_functions();
+    return &network::functionTable();
 }
 
 } // namespace kestal

@@ -16,7 +16,6 @@ std::atomic<int> TCallThread::running_{0};
 
 namespace {
 constexpr std::chrono::milliseconds TimeOutReported{10000};
-const std::string Exit = "Exit";
 
 // A step that ran on the main thread threw there; the worker takes it as a failed step.
 class HandOverFailed : public std::runtime_error {
@@ -25,10 +24,9 @@ public:
 };
 } // namespace
 
-TCallThread::TCallThread(bool CreateSuspended, std::string operation, kestal::CallContext context,
-                         kestal::CallThreadHost& host)
-    : Operation(std::move(operation)), context_(std::move(context)), host_(host),
-      retryOperation_(Operation) {
+TCallThread::TCallThread(bool CreateSuspended, kestal::Action operation,
+                         kestal::CallContext context, kestal::CallThreadHost& host)
+    : Operation(operation), context_(std::move(context)), host_(host), retryOperation_(Operation) {
     ++running_;
     // The worker's own copies; only what its steps write goes back to the window.
     state_.UserID = context_.userId;
@@ -69,37 +67,18 @@ void TCallThread::deleteWhenFinished() {
     deleteLater();
 }
 
+// The loader first, the chain of steps, the loader last; the chain ends after the first
+// step that says so, and when the worker's customer session ends.
 void TCallThread::Execute() {
+    bool loaderShown = false;
     try {
         Synchronize([this] { host_.ShowLoader(); });
+        loaderShown = !sessionEnded_;
     } catch (...) {
-        Operation = Exit;
+        // Nothing of the window can be trusted to change now: no step runs.
     }
-    // Each step with the codes that run it, the retry action of its failures (none: the
-    // operation code in force) and the log of the service it speaks to.
-    struct Step {
-        std::initializer_list<const char*> codes;
-        void (TCallThread::*run)();
-        const char* retryAction;
-        const QLoggingCategory& (*log)();
-    };
-    const Step steps[] = {
-        {{"GetToken", "ForgetPassword"}, &TCallThread::tokenStep, "REFORGET", kestal::lcAccount},
-        {{"ForgetPassword"}, &TCallThread::forgetPasswordStep, "REFORGET", kestal::lcAccount},
-        {{"LoginEC"}, &TCallThread::loginStep, nullptr, kestal::lcAccount},
-        {{"GetSalt", "GetElig", "SendDring", "LoginEC"},
-         &TCallThread::saltStep,
-         nullptr,
-         kestal::lcCallback},
-        {{"GetElig", "LoginEC"}, &TCallThread::eligibilityStep, nullptr, kestal::lcCallback},
-        {{"SendDring"}, &TCallThread::dringStep, nullptr, kestal::lcCallback},
-    };
-    for (const Step& step : steps) {
-        if (!runs(step.codes))
-            continue;
-        const std::string retryAction = step.retryAction ? step.retryAction : retryOperation_;
-        runStep(retryAction, step.log(), [this, &step] { (this->*step.run)(); });
-    }
+    if (loaderShown)
+        runChain();
     try {
         Synchronize([this] { host_.HideLoader(); });
     } catch (...) {
@@ -109,9 +88,46 @@ void TCallThread::Execute() {
         handOver([this] { host_.hideLoaderOf(context_.session); });
 }
 
-bool TCallThread::runs(std::initializer_list<const char*> codes) const {
-    return std::any_of(codes.begin(), codes.end(),
-                       [this](const char* code) { return Operation == code; });
+void TCallThread::runChain() {
+    using kestal::Action;
+    // Each step with the codes that run it, the retry action of its failures (none: the
+    // operation code in force) and the log of the service it speaks to.
+    struct ChainStep {
+        std::initializer_list<Action> codes;
+        Step run;
+        std::optional<Action> retryAction;
+        const QLoggingCategory& (*log)();
+    };
+    const ChainStep steps[] = {
+        {{Action::GetToken, Action::ForgetPassword},
+         &TCallThread::tokenStep,
+         Action::Reforget,
+         kestal::lcAccount},
+        {{Action::ForgetPassword},
+         &TCallThread::forgetPasswordStep,
+         Action::Reforget,
+         kestal::lcAccount},
+        {{Action::LoginEC}, &TCallThread::loginStep, std::nullopt, kestal::lcAccount},
+        {{Action::GetSalt, Action::GetElig, Action::SendDring, Action::LoginEC},
+         &TCallThread::saltStep,
+         std::nullopt,
+         kestal::lcCallback},
+        {{Action::GetElig, Action::LoginEC},
+         &TCallThread::eligibilityStep,
+         std::nullopt,
+         kestal::lcCallback},
+        {{Action::SendDring}, &TCallThread::dringStep, std::nullopt, kestal::lcCallback},
+    };
+    for (const ChainStep& step : steps) {
+        if (!runs(step.codes))
+            continue;
+        if (!runStep(step.retryAction.value_or(retryOperation_), step.log(), step.run))
+            return;
+    }
+}
+
+bool TCallThread::runs(std::initializer_list<kestal::Action> codes) const {
+    return std::find(codes.begin(), codes.end(), Operation) != codes.end();
 }
 
 // Runs `onMainThread` on the main thread and waits until it has finished there. The worker
@@ -164,42 +180,41 @@ void TCallThread::Synchronize(const std::function<void()>& step) {
             step();
         });
     }
-    if (sessionEnded_)
-        Operation = Exit;
 }
 
-// An answer the step cannot interpret stops the chain with the generic failure, and the
-// log of its service says why; nothing thrown inside a step leaves the worker.
-void TCallThread::runStep(const std::string& retryAction, const QLoggingCategory& log,
-                          const std::function<void()>& step) {
+// Whether the chain goes on after `step`: not when the step says so, nor once the customer
+// session has ended. An answer the step cannot interpret ends the chain with the generic
+// failure, and the log of its service says why; nothing thrown inside a step leaves the
+// worker.
+bool TCallThread::runStep(kestal::Action retryAction, const QLoggingCategory& log, Step step) {
     try {
-        step();
-        return;
+        return (this->*step)() && !sessionEnded();
     } catch (const kestal::UnreadableAnswer& error) {
         // Its words are ours and name the field, never what the answer held.
-        qCInfo(log).noquote() << Operation.c_str() << "answer unreadable:" << error.what();
+        qCInfo(log) << kestal::actionName(Operation) << "answer unreadable:" << error.what();
     } catch (const HandOverFailed& error) {
-        qCWarning(log).noquote() << Operation.c_str() << "stopped:" << error.what();
+        qCWarning(log) << kestal::actionName(Operation) << "stopped:" << error.what();
     } catch (...) {
-        qCWarning(log).noquote() << Operation.c_str() << "stopped by an unexpected error";
+        qCWarning(log) << kestal::actionName(Operation) << "stopped by an unexpected error";
     }
     try {
         fail(kestal::texts::Unreadable, retryAction);
     } catch (...) {
-        Operation = Exit;
+        // The chain ends all the same.
     }
+    return false;
 }
 
-void TCallThread::beginStep(const std::string& actionText) {
-    Synchronize([this, actionText] { host_.ShowActionText(actionText); });
+void TCallThread::beginStep(kestal::Action step) {
+    Synchronize([this, step] { host_.ShowActionText(step); });
 }
 
 // The transport options of one request: the worker's own, named for the log, and ended at
 // once when the customer session of the worker ends.
 kestal::TransportOptions TCallThread::requestOptions(const char* service,
-                                                     const char* operation) const {
+                                                     std::string_view operation) const {
     kestal::TransportOptions options = context_.transport;
-    options.label = {service, operation};
+    options.label = {service, std::string(operation)};
     if (context_.sessions) {
         options.abandoned = [sessions = context_.sessions, session = context_.session] {
             return sessions->current() != session;
@@ -214,7 +229,6 @@ TCallThread::Exchange TCallThread::timed(
     const std::function<kestal::ExchangeOutcome(std::string&, std::int32_t&)>& send) {
     Exchange exchange;
     if (sessionEnded()) {
-        Operation = Exit;
         exchange.failure = kestal::network::Failure::Abandoned;
         return exchange;
     }
@@ -244,49 +258,46 @@ TCallThread::Exchange TCallThread::post(const std::string& url, std::string_view
     });
 }
 
-// An answer that is empty once blanks are removed is no answer: a slow one is reported
-// as a time-out, a quick one as a connection problem. Without its network module the
-// program can send nothing at all, and says so rather than blame the connection.
-bool TCallThread::noAnswer(const Exchange& exchange, const std::string& retryAction) {
+// Whether the exchange brought an answer: one that is empty once blanks are removed is none,
+// and is shown as a failure. A slow one is reported as a time-out, a quick one as a
+// connection problem. Without its network module the program can send nothing at all, and
+// says so rather than blame the connection.
+bool TCallThread::answered(const Exchange& exchange, kestal::Action retryAction) {
     if (!std::all_of(exchange.body.begin(), exchange.body.end(), kestal::isBlank))
-        return false;
-    if (exchange.failure == kestal::network::Failure::ModuleUnusable) {
-        stopIncomplete();
         return true;
-    }
-    fail(exchange.elapsed > TimeOutReported ? kestal::texts::NoAnswerTimeout
-                                            : kestal::texts::NoAnswerConnection,
-         retryAction);
-    return true;
+    if (exchange.failure == kestal::network::Failure::ModuleUnusable)
+        return stopIncomplete();
+    return fail(exchange.elapsed > TimeOutReported ? kestal::texts::NoAnswerTimeout
+                                                   : kestal::texts::NoAnswerConnection,
+                retryAction);
 }
 
 // A retry could never help: the customer can only quit and reinstall.
-void TCallThread::stopIncomplete() {
+bool TCallThread::stopIncomplete() {
     showMessage(kestal::texts::Incomplete);
     Synchronize([this] { host_.ShowQuitButton(); });
-    Operation = Exit;
+    return false;
 }
 
 void TCallThread::showMessage(const std::string& messageText) {
     Synchronize([this, messageText] { host_.ShowMessageText(messageText); });
 }
 
-// The failure pattern: the message, the retry button armed with `retryAction`, and no
-// further step.
-void TCallThread::fail(const std::string& messageText, const std::string& retryAction) {
+// The failure pattern: the message, and the retry button armed with `retryAction`.
+bool TCallThread::fail(const std::string& messageText, kestal::Action retryAction) {
     showMessage(messageText);
-    armRetry(retryAction);
+    return armRetry(retryAction);
 }
 
-void TCallThread::armRetry(const std::string& retryAction) {
+bool TCallThread::armRetry(kestal::Action retryAction) {
     Synchronize([this, retryAction] { host_.ShowRetryButton(retryAction); });
-    Operation = Exit;
+    return false;
 }
 
-// A refusal shown without the retry button still ends the chain.
-void TCallThread::stopWith(const std::string& messageText) {
+// A refusal shown without the retry button.
+bool TCallThread::stopWith(const std::string& messageText) {
     showMessage(messageText);
-    Operation = Exit;
+    return false;
 }
 
 // A hand-over of its own, for fields written with nothing to show.

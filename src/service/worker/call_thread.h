@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/account/account_answers.h"
+#include "service/worker/action.h"
 #include "service/worker/call_context.h"
 #include "service/worker/call_thread_host.h"
 
@@ -16,15 +17,15 @@
 #include <vector>
 
 // The worker that runs the service calls of one network action: the chain of steps of its
-// operation code ("LoginEC", "ForgetPassword", "GetElig", "SendDring", "GetSalt"). It works
-// on its own copies of what the chain needs, reaches the window only through blocking
-// hand-overs to the main thread, always shows the loader first and hides it last, and
-// deletes itself when the chain ends. Nothing waits for it. Once the customer session it
-// was created in has ended, it changes nothing in the window and sends nothing more.
+// operation code (LoginEC, ForgetPassword, GetElig, SendDring, GetSalt). It works on its own
+// copies of what the chain needs, reaches the window only through blocking hand-overs to the
+// main thread, always shows the loader first and hides it last, and deletes itself when the
+// chain ends. Nothing waits for it. Once the customer session it was created in has ended,
+// it changes nothing in the window and sends nothing more.
 class TCallThread final : public QThread {
     Q_OBJECT
 public:
-    TCallThread(bool CreateSuspended, std::string Operation, kestal::CallContext context,
+    TCallThread(bool CreateSuspended, kestal::Action Operation, kestal::CallContext context,
                 kestal::CallThreadHost& host);
     ~TCallThread() override;
     TCallThread(const TCallThread&) = delete;
@@ -46,39 +47,42 @@ private:
     };
 
     void Execute();
-    bool runs(std::initializer_list<const char*> codes) const;
+    void runChain();
+    bool runs(std::initializer_list<kestal::Action> codes) const;
     void handOver(const std::function<void()>& onMainThread);
     Q_INVOKABLE void runHandedOver(); // on the main thread, within handOver
     void deleteWhenFinished();
     void Synchronize(const std::function<void()>& step);
     bool sessionEnded();
-    void runStep(const std::string& retryAction, const QLoggingCategory& log,
-                 const std::function<void()>& step);
+    // Each step says whether the chain goes on after it.
+    using Step = bool (TCallThread::*)();
+    bool runStep(kestal::Action retryAction, const QLoggingCategory& log, Step step);
 
-    void tokenStep();
-    void forgetPasswordStep();
-    void loginStep();
-    void saltStep();
-    void eligibilityStep();
-    void dringStep();
+    bool tokenStep();
+    bool forgetPasswordStep();
+    bool loginStep();
+    bool saltStep();
+    bool eligibilityStep();
+    bool dringStep();
     void readTopics(const kestal::KeyValueIndex& answer);
     void fetchIcons(const std::vector<kestal::TopicEntry>& topics);
 
-    void beginStep(const std::string& actionText);
+    void beginStep(kestal::Action step);
     Exchange timed(const std::function<kestal::ExchangeOutcome(std::string&, std::int32_t&)>& send);
-    kestal::TransportOptions requestOptions(const char* service, const char* operation) const;
+    kestal::TransportOptions requestOptions(const char* service, std::string_view operation) const;
     Exchange get(const std::string& url, const std::string& data,
                  const kestal::TransportOptions& options);
     Exchange post(const std::string& url, std::string_view data,
                   const kestal::TransportOptions& options);
-    bool noAnswer(const Exchange& exchange, const std::string& retryAction);
-    void stopIncomplete();
+    // The helpers that show a failure return false: the chain ends with them.
+    bool answered(const Exchange& exchange, kestal::Action retryAction);
+    bool stopIncomplete();
     std::optional<kestal::AccountAnswer> accountAnswerOf(const Exchange& exchange,
-                                                         const std::string& retryAction);
+                                                         kestal::Action retryAction);
     void showMessage(const std::string& messageText);
-    void fail(const std::string& messageText, const std::string& retryAction);
-    void armRetry(const std::string& retryAction);
-    void stopWith(const std::string& messageText);
+    bool fail(const std::string& messageText, kestal::Action retryAction);
+    bool armRetry(kestal::Action retryAction);
+    bool stopWith(const std::string& messageText);
     void mirror();
     std::string requestPassword() const;
     // Sets a field of the worker's state and marks it to be handed to the window.
@@ -88,18 +92,18 @@ private:
         change = std::move(value);
     }
 
-    std::string Operation;
+    const kestal::Action Operation;
     kestal::CallContext context_;
     kestal::CallThreadHost& host_;
     kestal::CallState state_;
     kestal::StateChange written_; // written since the last hand-over
-    bool sessionEnded_ = false;   // once set (on either thread), the chain changes nothing
+    bool sessionEnded_ = false;   // once set (on either thread), the chain ends and changes nothing
     // What the main thread runs at the hand-over in progress, and whether it threw there.
     const std::function<void()>* handedOver_ = nullptr;
     bool handOverFailed_ = false;
     // What the retry button repeats after a failure of the steps to come: the operation
     // code, until a login is accepted; the customer is logged in from then on.
-    std::string retryOperation_;
+    kestal::Action retryOperation_;
     std::string token_;
     static std::atomic<int> running_;
 };

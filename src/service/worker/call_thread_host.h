@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/callback/topic_list.h"
+#include "service/worker/action.h"
 
 #include <array>
 #include <cstdint>
@@ -67,9 +68,9 @@ public:
 
     virtual void ShowLoader() = 0;
     virtual void HideLoader() = 0;
-    virtual void ShowActionText(const std::string& actionText) = 0;
+    virtual void ShowActionText(Action step) = 0;
     virtual void ShowMessageText(const std::string& messageText) = 0;
-    virtual void ShowRetryButton(const std::string& retryAction) = 0;
+    virtual void ShowRetryButton(Action retryAction) = 0;
     virtual void ShowQuitButton() = 0;
     virtual void BuildCompetenceMenu(const std::vector<TopicEntry>& topics) = 0;
 

@@ -2,12 +2,15 @@
 
 namespace kestal {
 
-RetryRoute retryRouteFor(std::string_view retryAction) {
-    if (retryAction == "RELOG")
+RetryRoute retryRouteFor(Action retryAction) {
+    switch (retryAction) {
+    case Action::Relog:
         return RetryRoute::LoginScreen;
-    if (retryAction == "REFORGET")
+    case Action::Reforget:
         return RetryRoute::ResetScreen;
-    return RetryRoute::NewWorker;
+    default:
+        return RetryRoute::NewWorker;
+    }
 }
 
 } // namespace kestal

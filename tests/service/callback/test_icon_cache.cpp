@@ -1,6 +1,7 @@
 // The icon cache keeps small, whole PNG pictures only, a failed write leaves nothing
 // behind, and an icon that failed is remembered for the rest of the run.
 #include "service/callback/icon_cache.h"
+#include "service/settings/folder_lock.h"
 #include "support/png_pictures.h"
 
 #include <QtTest>
@@ -16,8 +17,11 @@ QByteArray png(unsigned width, unsigned height) {
     return QByteArray::fromStdString(test::pngPicture(width, height));
 }
 
+// Every file of the folder but the lock file that its writers share.
 QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    files.removeOne(kestal::FolderLock::LockFileName);
+    return files;
 }
 
 } // namespace

@@ -7,8 +7,12 @@
 #include "service/settings/ini_text.h"
 
 #include <QtTest>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +55,12 @@ private:
     QByteArray old_;
 };
 
+// The user's home folder as the user database has it.
+QString homeOfUser() {
+    const passwd* user = ::getpwuid(::getuid());
+    return user ? QFile::decodeName(user->pw_dir) : QString();
+}
+
 } // namespace
 
 class TestSettings : public QObject {
@@ -68,10 +78,15 @@ private slots:
                                              << "/Users/client/.config/Application Kestal Orvane/";
         QTest::newRow("home with slash") << QVariant() << QVariant("/Users/client/")
                                          << "/Users/client/.config/Application Kestal Orvane/";
-        QTest::newRow("home empty is relative")
-            << QVariant() << QVariant("") << ".config/Application Kestal Orvane/";
-        QTest::newRow("nothing set is relative")
-            << QVariant() << QVariant() << ".config/Application Kestal Orvane/";
+        // A relative folder would depend on where the program was started from: the
+        // settings, with the proxy password, would land there.
+        const QString database = homeOfUser() + "/.config/Application Kestal Orvane/";
+        QTest::newRow("relative xdg ignored") << QVariant("relcfg") << QVariant("/Users/client")
+                                              << "/Users/client/.config/Application Kestal Orvane/";
+        QTest::newRow("home empty: the user database's") << QVariant() << QVariant("") << database;
+        QTest::newRow("home relative: the user database's")
+            << QVariant() << QVariant("client") << database;
+        QTest::newRow("nothing set: the user database's") << QVariant() << QVariant() << database;
     }
     void configDirectory() {
         QFETCH(QVariant, xdg);
@@ -329,6 +344,58 @@ private slots:
         }
         kestal::removeLeftoverTemporaryFiles(dir.path().toStdString() + "/");
         QVERIFY(!QFile::exists(fresh));
+    }
+
+    // Someone else's folder in the settings folder's place may hold settings of their own (a
+    // proxy, say): it is not used, and the caller keeps nothing there.
+    void folderOfAnotherUserIsNotUsed() {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a folder to another user");
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("Application Kestal Orvane");
+        QVERIFY(QDir(dir.path()).mkdir("Application Kestal Orvane"));
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), 54321, 54321), 0);
+        QVERIFY(!kestal::makeDirectories(folder.toStdString() + "/"));
+    }
+
+    // A settings file whose existence cannot be told (here a loop of links) is never
+    // replaced by a file of one key.
+    void fileThatCannotBeToldIsLeftAlone() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config");
+        QVERIFY(QFile::link(path, path));
+        const kestal::IniFile ini(path.toStdString(), "Config");
+        QVERIFY(!ini.WriteString("ID", "1"));
+        QCOMPARE(QFileInfo(path).symLinkTarget(), path);
+    }
+
+    // The folder's lock is an flock on a file of its own opened for writing, which network
+    // file systems lock too (they refuse a lock on a folder): another copy holding it keeps
+    // a writer out.
+    void lockIsALockFileOpenForWriting() {
+        QTemporaryDir dir;
+        const QString lockFile = dir.filePath(kestal::FolderLock::LockFileName);
+        {
+            const kestal::FolderLock first(dir.path().toStdString(), std::chrono::seconds(1));
+            QVERIFY(first.locked());
+        }
+        QCOMPARE(modeOf(lockFile), 0600u);
+        const int otherCopy = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(otherCopy >= 0);
+        QCOMPARE(::flock(otherCopy, LOCK_EX | LOCK_NB), 0);
+        const kestal::FolderLock second(dir.path().toStdString(), std::chrono::milliseconds(50));
+        QVERIFY(!second.locked());
+        QVERIFY(second.busy());
+        ::close(otherCopy);
+        const kestal::FolderLock third(dir.path().toStdString(), std::chrono::milliseconds(50));
+        QVERIFY(third.locked());
+    }
+
+    // Without a settings folder there is nothing to read, and nothing is written anywhere.
+    void noFolderNoFile() {
+        const kestal::IniFile ini("", "Config");
+        QCOMPARE(ini.ReadString("ID", "d"), std::string("d"));
+        QVERIFY(!ini.WriteString("ID", "1"));
     }
 
     void fileThatIsNotAFileIsLeftAlone() {

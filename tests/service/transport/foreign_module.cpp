@@ -1,7 +1,10 @@
-// Stand-ins for a network module of another build, for the loader's tests. Built twice: with
-// an identity that is not this build's, and (KESTAL_NO_IDENTITY) without any. Their table
-// must never be loaded at all: if they are, their initialiser says so in the environment,
-// for the loader's test, and on standard error, for the packaging test.
+// A network module of another build, for the loader's tests: a plugin of the right kind whose
+// metadata names another build. It must never be loaded at all: if it is, its initialiser
+// says so in the environment, for the loader's test, and on standard error, for the
+// packaging test.
+#include "service/transport/network_module.h"
+
+#include <QObject>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,15 +13,12 @@ __attribute__((constructor)) static void sayLoaded() {
     std::fputs("foreign network module loaded\n", stderr);
 }
 
-extern "C" {
+class ForeignPlugin final : public QObject, public kestal::network::ModuleInterface {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID KESTAL_NETWORK_MODULE_IID FILE "foreign_module.json")
+    Q_INTERFACES(kestal::network::ModuleInterface)
+public:
+    const kestal::network::Functions* functions() const override { return nullptr; }
+};
 
-#ifndef KESTAL_NO_IDENTITY
-__attribute__((visibility("default"))) const char* kestal_network_build_identity() {
-    return "another build";
-}
-#endif
-
-__attribute__((visibility("default"))) const void* kestal_network_functions() {
-    return nullptr;
-}
-}
+#include "foreign_module.moc"

@@ -1,3 +1,4 @@
+#include "service/environment_lock.h"
 #include "service/transport/http_transport.h"
 #include "support/fake_http_server.h"
 #include "support/fake_proxy.h"
@@ -74,6 +75,41 @@ std::uint16_t closedPort() {
     return FakeHttpServer().port();
 }
 
+// A listening socket on 127.0.0.1 that nobody serves: it tells whether anyone connected.
+class Listener {
+public:
+    Listener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+              ::listen(fd_, 4) == 0 &&
+              ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+        port_ = ntohs(address.sin_port);
+    }
+    ~Listener() { ::close(fd_); }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    bool ok() const { return ok_; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    bool anyoneConnected() const {
+        const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            return false;
+        ::close(connection);
+        return true;
+    }
+
+private:
+    int fd_;
+    bool ok_ = false;
+    std::uint16_t port_ = 0;
+};
+
 } // namespace
 
 class TestHttpTransport : public QObject {
@@ -110,6 +146,9 @@ private slots:
     void outcomesSayWhy_data();
     void outcomesSayWhy();
     void abandonedWhileWaiting();
+    void abandonedBeforeAnySocket_data();
+    void abandonedBeforeAnySocket();
+    void environmentChangesWaitForExchanges();
 };
 
 void TestHttpTransport::directHead_data() {
@@ -734,6 +773,62 @@ void TestHttpTransport::abandonedWhileWaiting() {
     QVERIFY(!outcome.complete);
     QVERIFY(response.empty());
     QCOMPARE(server.requests().size(), std::size_t(1));
+}
+
+// A session that ends before the exchange has reached the network sends nothing: the
+// transport asks before it waits for the module, again once the module is there, and again
+// right before its first socket action. The session here ends at the n-th question.
+void TestHttpTransport::abandonedBeforeAnySocket_data() {
+    QTest::addColumn<int>("endsAt");
+    QTest::newRow("before the module") << 1;
+    QTest::newRow("once the module is there") << 2;
+    QTest::newRow("before the first socket action") << 3;
+}
+
+void TestHttpTransport::abandonedBeforeAnySocket() {
+    QFETCH(int, endsAt);
+    Listener listener;
+    QVERIFY(listener.ok());
+    TransportOptions options;
+    options.readTimeout = options.exchangeLimit = 10min;
+    int questions = 0;
+    options.abandoned = [&questions, endsAt] { return ++questions >= endsAt; };
+    std::string response;
+    std::int32_t start = 0;
+    const ExchangeOutcome outcome = sendGet(options, listener.url("/button"), "", response, start);
+    QCOMPARE(outcome.failure, network::Failure::Abandoned);
+    QCOMPARE(questions, endsAt);
+    QVERIFY(!listener.anyoneConnected());
+}
+
+// libcurl and the resolver read the environment while an exchange runs: the window's change
+// of it (an activation token handed to Qt) waits until no exchange runs, and leaves nothing.
+void TestHttpTransport::environmentChangesWaitForExchanges() {
+    FakeHttpServer server;
+    std::atomic<bool> arrived{false};
+    std::atomic<bool> released{false};
+    server.setHandler([&](const RecordedRequest&) {
+        arrived = true;
+        while (!released)
+            std::this_thread::sleep_for(5ms);
+        return Reply{200, "Salt:abc\r\n"};
+    });
+    std::thread exchange([&server] {
+        std::string response;
+        std::int32_t start = 0;
+        sendGet(TransportOptions{}, server.url("/button"), "", response, start);
+    });
+    QVERIFY(QTest::qWaitFor([&] { return arrived.load(); }, 10000));
+    QByteArray seen;
+    auto use = [&seen] { seen = qgetenv("KESTAL_TEST_TOKEN"); };
+    const bool duringTheExchange = withEnvironmentVariable("KESTAL_TEST_TOKEN", "t-1", use);
+    released = true;
+    exchange.join();
+    QVERIFY(!duringTheExchange);
+    QVERIFY(seen.isEmpty());
+    QVERIFY(withEnvironmentVariable("KESTAL_TEST_TOKEN", "t-2", use));
+    QCOMPARE(seen, QByteArray("t-2"));
+    QVERIFY(!qEnvironmentVariableIsSet("KESTAL_TEST_TOKEN"));
 }
 
 QTEST_GUILESS_MAIN(TestHttpTransport)

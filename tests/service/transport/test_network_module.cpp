@@ -1,25 +1,56 @@
-// The network module is loaded on first use or by the preload, only from the program's own
-// folders, only when it comes from this very build, and never waited for without bound;
-// requests, digests and request passwords that come while it is loading wait for it and
-// never fail for it.
+// The network module is loaded once, on first use or by the preload, from the one place the
+// build installs it to, only when it comes from this very build and lies where nobody else
+// can change it; requests and request passwords that come while it is loading wait for it
+// and never fail for it.
 #include "build_config.h"
-#include "service/callback/icon_cache.h"
 #include "service/callback/request_password.h"
 #include "service/transport/http_transport.h"
-#include "service/transport/module_folders.h"
-#include "service/transport/module_load.h"
+#include "service/transport/module_file_check.h"
 #include "service/transport/network_loader.h"
 #include "support/fake_http_server.h"
 
 #include <QtTest>
-#include <atomic>
+#include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace kestal;
 using namespace kestal::test;
-using namespace std::chrono_literals;
+
+namespace {
+
+// Sets up the place a module is loaded from, inside `folder`; returns the module's path.
+using Place = std::function<QString(const QString& folder)>;
+
+QString copied(const QString& module, const QString& folder) {
+    const QString path = folder + "/libkestal_network.so";
+    return QFile::copy(module, path) ? path : QString();
+}
+
+QString withMode(const QString& path, mode_t mode) {
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0 ? path : QString();
+}
+
+QString ownedBy(const QString& path, uid_t uid, gid_t gid) {
+    return ::chown(QFile::encodeName(path).constData(), uid, gid) == 0 ? path : QString();
+}
+
+gid_t primaryGroup() {
+    const passwd* user = ::getpwuid(::geteuid());
+    return user ? user->pw_gid : ::getegid();
+}
+
+// A group that is not the user's primary group.
+constexpr gid_t OtherGroup = 54321;
+constexpr uid_t OtherUser = 54321;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Place)
 
 class TestNetworkModule : public QObject {
     Q_OBJECT
@@ -40,7 +71,6 @@ private slots:
                                         start);
             });
         }
-        const std::string name = iconFileName("commande_33x30.png");
         const std::string password = CalculatedPassword("aZ3kP9qW", "        12345678", "abcd1234");
         for (std::thread& thread : threads)
             thread.join();
@@ -48,7 +78,6 @@ private slots:
             QVERIFY(ok[i]);
             QCOMPARE(bodies[i], std::string("Statut:OK\r\n"));
         }
-        QCOMPARE(name.size(), std::size_t(36));
         QVERIFY(!password.empty());
     }
 
@@ -57,100 +86,95 @@ private slots:
         QCOMPARE(networkModule(), networkModule());
         preloadNetworkModule();
         QCOMPARE(networkModuleFailure(), std::string());
-        QVERIFY(networkModuleSettled(0ms));
     }
 
-    // Only the program's own run path counts, and of it only what names a folder whatever
-    // the current folder: an empty entry is the current folder to the dynamic loader.
-    void moduleFolders_data() {
-        QTest::addColumn<QString>("runPath");
-        QTest::addColumn<QString>("origin");
-        QTest::addColumn<QStringList>("folders");
-        const QString bin = "/usr/bin";
-        QTest::newRow("absolute") << "/opt/kestal/lib" << bin << QStringList{"/opt/kestal/lib"};
-        QTest::newRow("$ORIGIN") << "$ORIGIN/../lib/kestal" << bin
-                                 << QStringList{"/usr/bin/../lib/kestal"};
-        QTest::newRow("${ORIGIN}")
-            << "${ORIGIN}/../lib/kestal" << bin << QStringList{"/usr/bin/../lib/kestal"};
-        QTest::newRow("$ORIGIN alone") << "$ORIGIN" << bin << QStringList{"/usr/bin"};
-        QTest::newRow("empty entries") << ":/a::/b:" << bin << QStringList{"/a", "/b"};
-        QTest::newRow("relative entries") << "lib:./lib:../lib" << bin << QStringList{};
-        QTest::newRow("other tokens") << "$LIB/kestal:/usr/$PLATFORM" << bin << QStringList{};
-        QTest::newRow("$ORIGIN inside a name") << "$ORIGINAL/lib" << bin << QStringList{};
-        QTest::newRow("$ORIGIN not at the start") << "/x/$ORIGIN" << bin << QStringList{};
-        QTest::newRow("program folder unknown") << "$ORIGIN/lib:/a"
-                                                << "" << QStringList{"/a"};
-        QTest::newRow("relative program folder") << "$ORIGIN/lib"
-                                                 << "bin" << QStringList{};
-        QTest::newRow("no run path") << "" << bin << QStringList{};
-    }
-    void moduleFolders() {
-        QFETCH(QString, runPath);
-        QFETCH(QString, origin);
-        QFETCH(QStringList, folders);
-        QStringList found;
-        for (const std::string& folder :
-             kestal::moduleFolders(runPath.toStdString(), origin.toStdString()))
-            found << QString::fromStdString(folder);
-        QCOMPARE(found, folders);
-    }
-
-    // A module of another build, or one that does not say which build it is, is refused
-    // before any of its code runs, its initialisers included. A pipe in the module's place
-    // is refused at once: the dynamic loader would wait on it for a writer, holding the lock
-    // that every new thread of the program needs.
-    void moduleOfAnotherBuildRefused_data() {
-        QTest::addColumn<QString>("path");
+    // What may not be loaded is refused before any of its code runs, its initialisers
+    // included: a module of another build or no plugin at all (Qt reads the metadata from
+    // the file), a pipe in the module's place (whoever read it would wait for a writer), and
+    // a module that someone other than its owner could have put or changed there.
+    void refused_data() {
+        QTest::addColumn<Place>("place");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("another identity") << KESTAL_FOREIGN_MODULE << "not the network module";
-        QTest::newRow("no identity") << KESTAL_ANONYMOUS_MODULE << "not the network module";
-        QTest::newRow("missing") << "/nonexistent/libkestal_network.so"
-                                 << "nonexistent";
-        QTest::newRow("a pipe") << "<pipe>"
-                                << "not a library file";
+        QTest::addColumn<bool>("asRootOnly"); // needs to give files away
+        const QString foreign = KESTAL_FOREIGN_MODULE;
+        const QString own = KESTAL_OWN_MODULE;
+        QTest::newRow("another build")
+            << Place([=](const QString& f) { return copied(foreign, f); }) << "another build"
+            << false;
+        QTest::newRow("not a plugin")
+            << Place([](const QString& f) { return copied(KESTAL_ANONYMOUS_MODULE, f); })
+            << "not a network module" << false;
+        QTest::newRow("missing") << Place([](const QString& f) { return f + "/missing.so"; })
+                                 << "cannot be found" << false;
+        QTest::newRow("a pipe") << Place([](const QString& f) {
+            const QString path = f + "/libkestal_network.so";
+            return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+        }) << "not a regular file"
+                                << false;
+        QTest::newRow("a folder") << Place([](const QString& f) { return f; })
+                                  << "not a regular file" << false;
+        QTest::newRow("folder anyone can write") << Place([=](const QString& f) {
+            return withMode(f, 0777).isEmpty() ? QString() : copied(own, f);
+        }) << "can be written by everyone" << false;
+        QTest::newRow("file anyone can write")
+            << Place([=](const QString& f) { return withMode(copied(own, f), 0666); })
+            << "can be written by everyone" << false;
+        QTest::newRow("link into a folder anyone can write") << Place([=](const QString& f) {
+            QDir(f).mkdir("open");
+            const QString target = copied(own, withMode(f + "/open", 0777));
+            const QString link = f + "/libkestal_network.so.link";
+            return QFile::link(target, link) ? link : QString();
+        }) << "can be written by everyone" << false;
+        QTest::newRow("folder of another group") << Place([=](const QString& f) {
+            const QString folder = ownedBy(withMode(f, 0775), ::geteuid(), OtherGroup);
+            return folder.isEmpty() ? QString() : copied(own, folder);
+        }) << "group other than its owner's" << true;
+        QTest::newRow("file of another user")
+            << Place([=](const QString& f) { return ownedBy(copied(own, f), OtherUser, 0); })
+            << "belongs to another user" << true;
     }
-    void moduleOfAnotherBuildRefused() {
+    void refused() {
         if (!build::NetworkModuleLoaded)
             QSKIP("this build links the network code into the program");
-        QFETCH(QString, path);
+        QFETCH(Place, place);
         QFETCH(QString, failure);
+        QFETCH(bool, asRootOnly);
+        if (asRootOnly && ::geteuid() != 0)
+            QSKIP("only root can give a file to another user or group");
         QTemporaryDir folder;
-        if (path == "<pipe>") {
-            path = folder.filePath("libkestal_network.so");
-            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
-        }
+        const QString path = place(folder.path());
+        QVERIFY(!path.isEmpty());
         std::string why;
-        QCOMPARE(loadNetworkModuleFrom(path.toStdString(), why), nullptr);
+        QCOMPARE(loadNetworkModuleFrom(QFile::encodeName(path).toStdString(), why), nullptr);
         QVERIFY2(QString::fromStdString(why).contains(failure), why.c_str());
         QVERIFY(!qEnvironmentVariableIsSet("KESTAL_FOREIGN_MODULE_LOADED"));
+        ::chmod(QFile::encodeName(folder.path()).constData(), 0700);
     }
 
-    void moduleOfThisBuildLoads() {
+    // The module of this build loads where its owner alone can change it, and also where the
+    // owner's own primary group can (a umask of 002 on a desktop with a group per user).
+    void accepted_data() {
+        QTest::addColumn<Place>("place");
+        const QString own = KESTAL_OWN_MODULE;
+        QTest::newRow("where the build puts it") << Place([=](const QString&) { return own; });
+        QTest::newRow("a private copy") << Place([=](const QString& f) { return copied(own, f); });
+        QTest::newRow("folder of the owner's group") << Place([=](const QString& f) {
+            const QString folder = ownedBy(withMode(f, 0775), ::geteuid(), primaryGroup());
+            return folder.isEmpty() ? QString() : withMode(copied(own, folder), 0775);
+        });
+    }
+    void accepted() {
         if (!build::NetworkModuleLoaded)
             QSKIP("this build links the network code into the program");
+        QFETCH(Place, place);
+        QTemporaryDir folder;
+        const QString path = place(folder.path());
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(QString::fromStdString(moduleFileRefusal(QFile::encodeName(path).toStdString())),
+                 QString());
         std::string why;
-        QVERIFY2(loadNetworkModuleFrom(KESTAL_OWN_MODULE, why) != nullptr, why.c_str());
-    }
-
-    // A load that hangs (a module on a stalled file system) is waited for with a bound:
-    // whoever asks meanwhile gets no module and the reason, and the exit can tell.
-    void loadThatHangsIsNotWaitedFor() {
-        std::atomic<bool> release{false};
-        ModuleLoad load([&release] {
-            while (!release)
-                std::this_thread::sleep_for(1ms);
-            return LoadedModule{networkModule(), ""};
-        });
-        QVERIFY(load.settled(0ms)); // not started
-        const LoadedModule early = load.get(20ms);
-        QCOMPARE(early.functions, nullptr);
-        QVERIFY(QString::fromStdString(early.failure).contains("still loading"));
-        // Once given up, it is not waited for again (were it, this test would time out).
-        QCOMPARE(load.get(10min).functions, nullptr);
-        QVERIFY(!load.settled(20ms));
-        release = true;
-        QVERIFY(load.settled(10s));
-        QCOMPARE(load.get(0ms).functions, networkModule());
+        QVERIFY2(loadNetworkModuleFrom(QFile::encodeName(path).toStdString(), why) != nullptr,
+                 why.c_str());
     }
 };
 

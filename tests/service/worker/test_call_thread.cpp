@@ -6,6 +6,7 @@
 #include "service/account/account_requests.h"
 #include "service/callback/callback_requests.h"
 #include "service/callback/request_password.h"
+#include "service/settings/folder_lock.h"
 #include "service/transport/network_loader.h"
 #include "service/worker/call_thread.h"
 #include "support/fake_services.h"
@@ -68,16 +69,16 @@ public:
     }
     void ShowLoader() override { record("ShowLoader"); }
     void HideLoader() override { record("HideLoader"); }
-    void ShowActionText(const std::string& actionText) override {
-        record("ShowActionText", actionText);
+    void ShowActionText(Action step) override {
+        record("ShowActionText", actionName(step));
         if (onActionText)
             onActionText(*this);
     }
     void ShowMessageText(const std::string& messageText) override {
         record("ShowMessageText", messageText);
     }
-    void ShowRetryButton(const std::string& retryAction) override {
-        record("ShowRetryButton", retryAction);
+    void ShowRetryButton(Action retryAction) override {
+        record("ShowRetryButton", actionName(retryAction));
     }
     void ShowQuitButton() override { record("ShowQuitButton"); }
     void BuildCompetenceMenu(const std::vector<TopicEntry>& entries) override {
@@ -188,9 +189,13 @@ CallContext contextFor(const WorkerServices* services, const QTemporaryDir& icon
     return context;
 }
 
-// Starts a worker and serves its hand-overs until it has deleted itself.
+// Starts a worker for the operation of that name and serves its hand-overs until it has
+// deleted itself.
 bool runWorker(const std::string& operation, CallContext context, RecordingHost& host) {
-    auto* worker = new TCallThread(true, operation, std::move(context), host);
+    const std::optional<Action> action = actionNamed(operation);
+    if (!action)
+        return false;
+    auto* worker = new TCallThread(true, *action, std::move(context), host);
     // An event loop of our own serves each hand-over at once; a polling wait would sleep
     // between them.
     QEventLoop loop;
@@ -280,11 +285,11 @@ void TestCallThread::loaderAroundEveryChain() {
     QCOMPARE(host.argumentsOf("ShowRetryButton").isEmpty(), servicesUp);
 }
 
+// The two retry actions that lead back to a screen are no operation codes of a chain.
 void TestCallThread::unknownCodeDoesNothing_data() {
     QTest::addColumn<QString>("operation");
-    QTest::newRow("Exit") << "Exit";
-    QTest::newRow("codes are case-sensitive") << "loginec";
-    QTest::newRow("empty") << "";
+    QTest::newRow("RELOG") << "RELOG";
+    QTest::newRow("REFORGET") << "REFORGET";
 }
 
 void TestCallThread::unknownCodeDoesNothing() {
@@ -624,8 +629,9 @@ void TestCallThread::iconsCachedOnlyWhenPng() {
     QCOMPARE(host.argumentsOf("BuildCompetenceMenu"), QStringList{"1"});
     QCOMPARE(QString::fromStdString(host.topics.at(0).IconFile), iconFile);
     QCOMPARE(QString::fromStdString(host.lastState().PhoneNumber), QString("123456789"));
-    QCOMPARE(QDir(iconDir_->path()).entryList(QDir::Files | QDir::Hidden),
-             cachedAfter.isEmpty() ? QStringList{} : QStringList{iconFile});
+    QStringList files = QDir(iconDir_->path()).entryList(QDir::Files | QDir::Hidden);
+    files.removeOne(FolderLock::LockFileName); // the lock file its writers share
+    QCOMPARE(files, cachedAfter.isEmpty() ? QStringList{} : QStringList{iconFile});
     if (!cachedAfter.isEmpty()) {
         QFile file(iconPath);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -1,5 +1,6 @@
-// Where the retry button leads: the login screen, the reset screen, or a new worker with
-// the operation code that failed. Codes compare exactly.
+// The names of the operation codes and retry actions, and where the retry button leads for
+// each: the login screen, the reset screen, or a new worker with the operation code that
+// failed. Names compare exactly.
 #include "service/worker/retry_route.h"
 
 #include <QtTest>
@@ -15,15 +16,29 @@ private slots:
         QTest::addColumn<int>("route");
         QTest::newRow("RELOG") << "RELOG" << int(RetryRoute::LoginScreen);
         QTest::newRow("REFORGET") << "REFORGET" << int(RetryRoute::ResetScreen);
-        for (const char* code : {"LoginEC", "GetElig", "SendDring", "GetSalt"})
+        for (const char* code :
+             {"LoginEC", "ForgetPassword", "GetToken", "GetElig", "SendDring", "GetSalt"})
             QTest::newRow(code) << code << int(RetryRoute::NewWorker);
-        QTest::newRow("case matters") << "relog" << int(RetryRoute::NewWorker);
-        QTest::newRow("blank around") << " RELOG" << int(RetryRoute::NewWorker);
     }
     void routes() {
         QFETCH(QString, retryAction);
         QFETCH(int, route);
-        QCOMPARE(int(retryRouteFor(retryAction.toStdString())), route);
+        const std::optional<Action> action = actionNamed(retryAction.toStdString());
+        QVERIFY(action.has_value());
+        QCOMPARE(QString::fromUtf8(actionName(*action)), retryAction);
+        QCOMPARE(int(retryRouteFor(*action)), route);
+    }
+
+    void otherNamesAreNoAction_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("case matters") << "relog";
+        QTest::newRow("blank around") << " RELOG";
+        QTest::newRow("the end of a chain") << "Exit";
+        QTest::newRow("empty") << "";
+    }
+    void otherNamesAreNoAction() {
+        QFETCH(QString, name);
+        QVERIFY(!actionNamed(name.toStdString()).has_value());
     }
 };
 

@@ -126,12 +126,14 @@ void setCommonOptions(Options& options, const PreparedExchange& exchange, BodySi
 
 void setRouteOptions(Options& options, const PreparedExchange& exchange,
                      HeaderList& connectHeaders) {
-    // An empty proxy also keeps libcurl from taking one from http_proxy and the like.
+    // An empty proxy also keeps libcurl from taking one from http_proxy and the like, and an
+    // empty list of hosts without proxy from reading no_proxy: the environment is never read
+    // for a route.
     KESTAL_SET(options, CURLOPT_PROXY, exchange.proxyUrl.c_str());
+    KESTAL_SET(options, CURLOPT_NOPROXY, "");
     if (exchange.route == Route::Direct)
         return;
     KESTAL_SET(options, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP_1_0));
-    KESTAL_SET(options, CURLOPT_NOPROXY, "");
     if (exchange.route == Route::ProxyTunnel) {
         KESTAL_SET(options, CURLOPT_HTTPPROXYTUNNEL, 1L);
         KESTAL_SET(options, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);

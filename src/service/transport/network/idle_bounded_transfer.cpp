@@ -40,6 +40,9 @@ public:
 
 private:
     TransferOutcome loop() {
+        // A session that ended while the exchange was being set up sends nothing at all.
+        if (abandoned_ && abandoned_())
+            return {CURLE_ABORTED_BY_CALLBACK, false, true};
         lastArrival_ = Clock::now();
         act(CURL_SOCKET_TIMEOUT, 0);
         while (running_ > 0) {

@@ -1,0 +1,18 @@
+// What libcurl and libcrypto do for the service layer, as one table: the plugin hands it
+// over, and a build that links the network code in uses it directly.
+#include "service/transport/network/aes_block.h"
+#include "service/transport/network/curl_exchange.h"
+#include "service/transport/network_module.h"
+
+namespace kestal::network {
+
+const Functions& functionTable() {
+    static const Functions table = {
+        &initialiseCurl,
+        &performExchange,
+        &encryptAes128Block,
+    };
+    return table;
+}
+
+} // namespace kestal::network

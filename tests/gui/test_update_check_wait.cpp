@@ -1,0 +1,176 @@
+// While the version check waits for its answer, the window goes on painting and answering
+// a second start of the program, and the customer's input acts neither then nor afterwards;
+// once the answer is there, the login goes on.
+#include "app/single_instance.h"
+#include "gui/client_fixture.h"
+#include "service/transport/network_loader.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+using namespace kestal::test;
+
+namespace {
+
+// Counts the paint events of one widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A version service that answers only once released.
+void answerVersionWhenReleased(FakeServices& services, const std::atomic<bool>& released) {
+    services.intercept = [&released](const RecordedRequest& request) -> std::optional<Reply> {
+        if (stepOf(request) != "version")
+            return std::nullopt;
+        while (!released)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return Reply{200, "LastVersion:1.1\r\n"};
+    };
+}
+
+// The network module as loaded, and a stand-in that holds every version request until it is
+// given up, as a stalled disk or network stack would.
+const kestal::network::Functions* realModule = nullptr;
+
+bool performHoldingVersionRequests(const kestal::network::PreparedExchange& exchange,
+                                   std::string& response, kestal::network::ExchangeReport& report) {
+    if (!exchange.target.starts_with("/CheckDesktopVersion"))
+        return realModule->perform(exchange, response, report);
+    while (!exchange.abandoned || !exchange.abandoned())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    report.failure = kestal::network::Failure::Abandoned;
+    return false;
+}
+
+void pressOnScreenReadersBehalf(QWidget* control) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+} // namespace
+
+class TestUpdateCheckWait : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QVERIFY(waitForWorkers()); }
+
+    void windowAnswersWhileTheCheckWaits() {
+        FakeServices services;
+        std::atomic<bool> released{false};
+        answerVersionWhenReleased(services, released);
+        QTemporaryDir runtime;
+        const std::string folder = QFile::encodeName(runtime.path()).toStdString() + "/";
+        SingleInstance first(folder);
+        QCOMPARE(first.start({}), SingleInstance::Start::First);
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        int fronts = 0;
+        QVERIFY(first.listen([&](const ActivationRequest& request) {
+            ++fronts;
+            return form.bringWindowToFront(request);
+        }));
+        submitLogin(form, "client@exemple.fr", "secret");
+        QTRY_VERIFY(services.steps().contains("version"));
+        QVERIFY(form.updateCheckRunning());
+
+        // It paints.
+        PaintCounter counter(&form);
+        form.update();
+        QTRY_VERIFY(counter.paints > 0);
+        form.grab().save(QString(KESTAL_SCREENSHOT_DIR) + "/update_check_waiting.png");
+
+        // A second start is answered: the running window comes to the front.
+        SingleInstance::Start second{};
+        std::atomic<bool> secondDone{false};
+        std::thread later([&] {
+            SingleInstance instance(folder);
+            second = instance.start({}, std::chrono::seconds(10));
+            secondDone = true;
+        });
+        const bool answered = QTest::qWaitFor([&] { return secondDone.load(); }, 20000);
+        later.join();
+        QVERIFY(answered);
+        QCOMPARE(second, SingleInstance::Start::HandedOver);
+        QCOMPARE(fronts, 1);
+
+        // What the customer does meanwhile acts neither now nor later: the close cross, by
+        // the mouse and by a screen reader, and the keyboard.
+        click(form.Label5);
+        pressOnScreenReadersBehalf(form.Label5);
+        QTest::keyClick(&form, Qt::Key_Escape);
+        QTest::keyClick(&form, Qt::Key_Return);
+        QVERIFY(!form.FadeOutTimer->isActive());
+        QCOMPARE(services.steps(), QStringList{"version"});
+
+        released = true;
+        QVERIFY(waitForWorkers());
+        QVERIFY(!form.updateCheckRunning());
+        QVERIFY(!form.FadeOutTimer->isActive());
+        QVERIFY(form.isVisible());
+        QCOMPARE(services.steps().mid(0, 2), (QStringList{"version", "login"}));
+        first.stopListening();
+    }
+
+    // However long the exchange or the module's load takes, the check gives up after one read
+    // time-out, and the login goes on.
+    void checkIsBounded() {
+        FakeServices services;
+        kestal::ExchangeBounds& bounds = kestal::defaultExchangeBounds();
+        const kestal::ExchangeBounds saved = bounds;
+        bounds.readTimeout = std::chrono::milliseconds(300);
+        realModule = kestal::networkModule();
+        QVERIFY(realModule != nullptr);
+        static kestal::network::Functions holding{};
+        holding = *realModule;
+        holding.perform = &performHoldingVersionRequests;
+        kestal::replaceNetworkModule(&holding, "");
+        TForm1 form;
+        form.show();
+        submitLogin(form, "client@exemple.fr", "secret");
+        const bool ended = waitForWorkers();
+        kestal::replaceNetworkModule(realModule, "");
+        bounds = saved;
+        QVERIFY(ended);
+        QVERIFY(!form.updateCheckRunning());
+        QCOMPARE(services.steps().first(), QString("login"));
+    }
+
+    // A timer that fires while the check waits starts no second check and no worker: the
+    // step it asks for follows the check that runs.
+    void checkAskedForWhileOneWaits() {
+        FakeServices services;
+        std::atomic<bool> released{false};
+        answerVersionWhenReleased(services, released);
+        TForm1 form;
+        form.show();
+        submitLogin(form, "client@exemple.fr", "secret");
+        QTRY_VERIFY(services.steps().contains("version"));
+        int followed = 0;
+        form.UpdateCheck([&] { ++followed; });
+        QTest::qWait(100);
+        QCOMPARE(services.steps(), QStringList{"version"});
+        QCOMPARE(followed, 0);
+        released = true;
+        QVERIFY(waitForWorkers());
+        QCOMPARE(followed, 1);
+        QCOMPARE(int(services.steps().count("version")), 1);
+    }
+};
+
+QTEST_MAIN(TestUpdateCheckWait)
+#include "test_update_check_wait.moc"
