@@ -1,5 +1,7 @@
 #include "service/transport/request_url.h"
 
+#include "service/text/ascii_case.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -11,13 +13,6 @@ bool hasBlankOrControl(std::string_view s) {
         const auto b = static_cast<unsigned char>(c);
         return b <= 0x20 || b == 0x7F;
     });
-}
-
-std::string lowerCase(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
 }
 
 std::optional<int> parsePort(std::string_view digits, int defaultPort) {
@@ -64,7 +59,7 @@ std::optional<RequestUrl> parseRequestUrl(std::string_view url) {
     if (schemeEnd == std::string_view::npos || hasBlankOrControl(url))
         return std::nullopt;
     RequestUrl out;
-    out.scheme = lowerCase(url.substr(0, schemeEnd));
+    out.scheme = asciiLowered(url.substr(0, schemeEnd));
     if (out.scheme != "http" && out.scheme != "https")
         return std::nullopt;
     // A "#" and what follows it stay in the target as written: the server decides.

@@ -11,17 +11,6 @@
 namespace kestal {
 namespace {
 
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), asciiLower);
-    return out;
-}
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           equalsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
-}
-
 bool isPlainCharacter(char c) {
     return c > 0x20 && c < 0x7F && c != '\\';
 }
@@ -51,7 +40,7 @@ bool isPort(std::string_view port) {
 // (user information, an address literal, a bad port).
 std::optional<std::string> hostOf(std::string_view authority) {
     const std::size_t colon = authority.find(':');
-    const std::string host = lowered(authority.substr(0, colon));
+    const std::string host = asciiLowered(authority.substr(0, colon));
     if (!isHostName(host))
         return std::nullopt;
     if (colon != std::string_view::npos && !isPort(authority.substr(colon + 1)))
@@ -76,14 +65,14 @@ std::vector<std::string> parseHostList(std::string_view list) {
         const std::size_t end = std::min(list.find(',', start), list.size());
         const std::string_view entry = trimBlanks(list.substr(start, end - start));
         if (!entry.empty())
-            hosts.push_back(lowered(entry));
+            hosts.push_back(asciiLowered(entry));
         start = end + 1;
     }
     return hosts;
 }
 
 std::string defaultDownloadHosts(std::string_view accountHost) {
-    std::string host = lowered(trimBlanks(accountHost));
+    std::string host = asciiLowered(trimBlanks(accountHost));
     if (host.empty())
         return {};
     // An address has no domain to share: only itself.
@@ -122,7 +111,7 @@ std::optional<std::string> usableDownloadAddress(std::string_view address,
     std::optional<std::string> host;
     if (!std::all_of(address.begin(), address.end(), isPlainCharacter)) {
         refusal = "not plain printable text";
-    } else if (!startsWithIgnoringCase(address, scheme)) {
+    } else if (!startsWithIgnoringAsciiCase(address, scheme)) {
         refusal = "not an https address";
     } else {
         const std::string_view rest = address.substr(scheme.size());
