@@ -1,6 +1,7 @@
 #include "service/transport/request_url.h"
 
 #include "service/text/ascii_case.h"
+#include "service/text/control_bytes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,10 +10,7 @@ namespace kestal {
 namespace {
 
 bool hasBlankOrControl(std::string_view s) {
-    return std::any_of(s.begin(), s.end(), [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b <= 0x20 || b == 0x7F;
-    });
+    return std::any_of(s.begin(), s.end(), [](char c) { return c == ' ' || isControlByte(c); });
 }
 
 std::optional<int> parsePort(std::string_view digits, int defaultPort) {
