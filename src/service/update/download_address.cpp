@@ -3,6 +3,7 @@
 #include "build_config.h"
 #include "service/text/ascii_case.h"
 #include "service/text/blanks.h"
+#include "service/text/pieces.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -60,14 +61,11 @@ bool qtReadsTheSame(std::string_view address, const std::string& host) {
 
 std::vector<std::string> parseHostList(std::string_view list) {
     std::vector<std::string> hosts;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        const std::size_t end = std::min(list.find(',', start), list.size());
-        const std::string_view entry = trimBlanks(list.substr(start, end - start));
+    forEachPiece(list, ',', Pieces::All, [&hosts](std::string_view entry) {
+        entry = trimBlanks(entry);
         if (!entry.empty())
             hosts.push_back(asciiLowered(entry));
-        start = end + 1;
-    }
+    });
     return hosts;
 }
 
