@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 namespace kestal {
 
@@ -29,14 +28,6 @@ constexpr void forEachPiece(std::string_view text, char separator, Pieces which,
             visit(piece);
         start = end + 1;
     }
-}
-
-// The pieces of `text` cut at `separator`, as views into `text`.
-inline std::vector<std::string_view> splitAt(std::string_view text, char separator, Pieces which) {
-    std::vector<std::string_view> pieces;
-    forEachPiece(text, separator, which,
-                 [&pieces](std::string_view piece) { pieces.push_back(piece); });
-    return pieces;
 }
 
 } // namespace kestal

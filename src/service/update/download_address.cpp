@@ -4,6 +4,7 @@
 #include "service/text/ascii_case.h"
 #include "service/text/blanks.h"
 #include "service/text/pieces.h"
+#include "service/transport/host_and_port.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -16,35 +17,21 @@ bool isPlainCharacter(char c) {
     return c > 0x20 && c < 0x7F && c != '\\';
 }
 
-bool isHostCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
 // Labels of letters, digits and hyphens separated by single dots: a host name as DNS
-// spells it (lower case here), without an address literal or a trailing dot.
-bool isHostName(std::string_view host) {
-    if (host.empty() || host.front() == '.' || host.back() == '.' ||
-        host.find("..") != std::string_view::npos)
-        return false;
-    return std::all_of(host.begin(), host.end(), isHostCharacter);
-}
-
-bool isPort(std::string_view port) {
-    if (port.empty() || port.size() > 5 ||
-        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    const long value = std::strtol(std::string(port).c_str(), nullptr, 10);
-    return value >= 1 && value <= 65535;
-}
+// spells it, in lower case, without an address literal or a trailing dot, so that each host
+// has one spelling and the list's entries are compared byte for byte.
+constexpr HostNameRules PlainHostName{};
 
 // The host of the authority "host" or "host:port", lower-cased; nothing for any other form
-// (user information, an address literal, a bad port).
+// (user information, an address literal, an empty or bad port).
 std::optional<std::string> hostOf(std::string_view authority) {
-    const std::size_t colon = authority.find(':');
-    const std::string host = asciiLowered(authority.substr(0, colon));
-    if (!isHostName(host))
+    const std::optional<HostAndPort> parts = splitHostAndPort(authority);
+    if (!parts)
         return std::nullopt;
-    if (colon != std::string_view::npos && !isPort(authority.substr(colon + 1)))
+    const std::string host = asciiLowered(parts->host);
+    if (!isHostName(host, PlainHostName))
+        return std::nullopt;
+    if (parts->port && !readPort(*parts->port))
         return std::nullopt;
     return host;
 }
@@ -96,8 +83,8 @@ bool hostAdmitted(std::string_view host, const std::vector<std::string>& hosts) 
         if (!entry.starts_with("*."))
             return host == entry;
         const std::string_view domain = std::string_view(entry).substr(2);
-        return isHostName(domain) && host.size() > domain.size() + 1 && host.ends_with(domain) &&
-               host[host.size() - domain.size() - 1] == '.';
+        return isHostName(domain, PlainHostName) && host.size() > domain.size() + 1 &&
+               host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.';
     });
 }
 

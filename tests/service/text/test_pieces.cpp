@@ -56,10 +56,6 @@ private slots:
             visited << QByteArray(piece.data(), static_cast<qsizetype>(piece.size()));
         });
         QCOMPARE(visited, pieces);
-        QByteArrayList split;
-        for (const std::string_view piece : splitAt(view, separator, which))
-            split << QByteArray(piece.data(), static_cast<qsizetype>(piece.size()));
-        QCOMPARE(split, pieces);
     }
 };
 
