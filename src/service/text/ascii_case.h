@@ -13,6 +13,12 @@ constexpr char asciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Letters and digits of ASCII alone, as the C library's tests are in the "C" locale only.
+constexpr bool isAsciiLetterOrDigit(char c) {
+    const char lower = asciiLower(c);
+    return (lower >= 'a' && lower <= 'z') || (c >= '0' && c <= '9');
+}
+
 // `text` with its ASCII capitals in lower case; every other byte as it is.
 inline std::string asciiLowered(std::string_view text) {
     std::string out(text);

@@ -37,6 +37,16 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(asciiLowered(bytes(text))), lowered);
     }
 
+    // What mkstemp puts in a name, and nothing else whatever the locale.
+    void lettersAndDigits() {
+        for (int b = 0; b < 256; ++b) {
+            const char c = static_cast<char>(b);
+            const bool expected =
+                (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
+            QCOMPARE(isAsciiLetterOrDigit(c), expected);
+        }
+    }
+
     void equalIgnoringCase_data() {
         QTest::addColumn<QByteArray>("a");
         QTest::addColumn<QByteArray>("b");
