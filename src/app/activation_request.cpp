@@ -1,5 +1,7 @@
 #include "app/activation_request.h"
 
+#include "service/text/control_bytes.h"
+
 #include <cstdlib>
 
 namespace {
@@ -44,14 +46,7 @@ bool takeLine(std::string_view& text, std::string_view name, std::string& value)
 } // namespace
 
 bool acceptableActivationToken(std::string_view token) {
-    if (token.size() > MaxActivationTokenBytes)
-        return false;
-    for (const char c : token) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            return false;
-    }
-    return true;
+    return token.size() <= MaxActivationTokenBytes && !kestal::holdsControlByte(token);
 }
 
 ActivationRequest activationRequestFromEnvironment() {

@@ -268,5 +268,7 @@ private:
     std::optional<std::string> pendingActivationToken_;
 };
 
-// The window, set before its creation handler runs; handlers and the worker reach it here.
+// The window, set before its creation handler runs and cleared when it goes. Nothing of
+// ours reads it: the handlers are the window's own members, and a worker reaches the window
+// only through kestal::CallThreadHost, handed to it at its creation.
 extern TForm1* Form1;

@@ -105,6 +105,9 @@ int main(int argc, char* argv[]) {
     SingleInstance instance(SingleInstance::defaultFolder());
     if (int code = 0; !opensTheWindow(instance, code))
         return code;
+    // Sets the C library's locale from the environment (setlocale(LC_ALL, "")): the system's
+    // error texts in the log follow the user's language. Names, hosts, ports and letter
+    // case are read by ASCII rules, the same in every locale.
     QApplication app(argc, argv);
     parseCommandLine(app);
     FirstPaintExit::installIfAsked();

@@ -2,7 +2,7 @@
 
 namespace kestal {
 namespace {
-// The innermostWork measured work of this thread; its clock stops while work nested in it runs.
+// The innermost measured work of this thread; its clock stops while work nested in it runs.
 thread_local MeasuredWork* innermostWork = nullptr;
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "demo-service/request_log.h"
 
+#include "service/text/control_bytes.h"
+
 namespace kestal::demo {
 
 void RequestLog::write(std::string_view method, std::string_view path, std::string_view outcome) {
@@ -12,7 +14,7 @@ void RequestLog::write(std::string_view method, std::string_view path, std::stri
 std::string printable(std::string_view text) {
     std::string out(text);
     for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        if (isControlByte(c))
             c = '?';
     return out;
 }

@@ -1,5 +1,7 @@
 #include "demo-service/request_text.h"
 
+#include "service/text/control_bytes.h"
+
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -156,7 +158,7 @@ private:
             const char c = text_[pos_++];
             if (c == quote)
                 return out;
-            if (static_cast<unsigned char>(c) < 0x20)
+            if (isControlByte(c, ControlSet::C0Only))
                 fail("control character in string");
             if (c == '\\')
                 appendEscape(out);

@@ -1,5 +1,6 @@
 #include "service/account/account_requests.h"
 
+#include "service/text/control_bytes.h"
 #include "service/transport/url_encoding.h"
 
 #include <cstdio>
@@ -16,7 +17,7 @@ void appendEscaped(std::string_view typed, Out& out) {
             out += "\\\\";
         } else if (c == '\'') {
             out += "\\u0027";
-        } else if (static_cast<unsigned char>(c) < 0x20) {
+        } else if (isControlByte(c, ControlSet::C0Only)) { // what JSON asks to escape
             char escape[7];
             std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
             out += escape;

@@ -3,11 +3,9 @@
 #include "service/account/account_requests.h"
 #include "service/answer_texts.h"
 #include "service/log_categories.h"
+#include "service/text/control_bytes.h"
 #include "service/unreadable_answer.h"
 #include "service/worker/call_thread.h"
-
-#include <algorithm>
-#include <string_view>
 
 namespace {
 
@@ -35,11 +33,6 @@ std::string loginErrorText(const std::string& status, const std::string& message
     return message;
 }
 
-bool holdsControlCharacter(std::string_view text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-}
-
 // The customer's identity as the login answer gives it. It is written to the settings file
 // and shown: a line break in it could add keys of its own to the file, so an identity
 // holding any control character makes the answer unreadable.
@@ -47,7 +40,7 @@ kestal::LoginIdentity identityOf(const kestal::AccountAnswer& answer) {
     kestal::LoginIdentity identity{answer.text("user", "id"), answer.text("user", "civilite"),
                                    answer.text("user", "nom")};
     for (const std::string* text : {&identity.id, &identity.civilite, &identity.nom}) {
-        if (holdsControlCharacter(*text))
+        if (kestal::holdsControlByte(*text, kestal::ControlSet::C0Only))
             throw kestal::UnreadableAnswer("control character in the customer's identity");
     }
     return identity;

@@ -14,8 +14,10 @@
 
 namespace {
 
-// A full request password has 24 characters; a shorter one (its cipher text held a zero
-// byte) needs a new salt. Ten short ones in a row mean a broken service, not bad luck.
+// A full request password is the Base64 of a whole 16-byte cipher block: 24 characters, 22
+// that carry the block and the padding "==". A cipher text cut at a zero byte keeps 15 bytes
+// at most, which Base64 writes in 20 characters, so 22 or more means a full one. A short
+// one needs a new salt. Ten short ones in a row mean a broken service, not bad luck.
 constexpr std::size_t FullPasswordLength = 22;
 constexpr int MaxSaltsInARow = 10;
 const char* const Callback = "call-back";

@@ -2,6 +2,7 @@
 
 #include "service/settings/atomic_file.h"
 #include "service/settings/folder_lock.h"
+#include "service/text/pieces.h"
 
 #include <QCryptographicHash>
 #include <mutex>
@@ -17,13 +18,7 @@ std::string iconUrl(std::string_view stem) {
 
 std::string iconName(std::string_view iconUrl) {
     std::string_view name;
-    std::size_t start = 0;
-    while (start <= iconUrl.size()) {
-        const std::size_t end = std::min(iconUrl.find('/', start), iconUrl.size());
-        if (end > start)
-            name = iconUrl.substr(start, end - start);
-        start = end + 1;
-    }
+    forEachPiece(iconUrl, '/', Pieces::NotEmpty, [&name](std::string_view piece) { name = piece; });
     return std::string(name);
 }
 

@@ -2,9 +2,9 @@
 
 #include "service/callback/icon_cache.h"
 #include "service/text/ascii_case.h"
+#include "service/text/pieces.h"
 #include "service/unreadable_answer.h"
 
-#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -45,13 +45,8 @@ TopicEntry parseLine(const std::vector<std::string>& words) {
 std::vector<std::string> topicWords(const std::string& value) {
     std::vector<std::string> words;
     words.reserve(4); // a topic line's count: one allocation for most lines
-    std::size_t start = 0;
-    while (start <= value.size()) {
-        const std::size_t end = std::min(value.find(';', start), value.size());
-        if (end > start)
-            words.push_back(value.substr(start, end - start));
-        start = end + 1;
-    }
+    forEachPiece(value, ';', Pieces::NotEmpty,
+                 [&words](std::string_view word) { words.emplace_back(word); });
     return words;
 }
 

@@ -1,10 +1,10 @@
 #include "service/settings/atomic_file.h"
 
 #include "service/settings/folder_lock.h"
+#include "service/text/ascii_case.h"
 #include "service/work_meter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -38,8 +38,7 @@ bool isLeftover(std::string_view name) {
     const std::string_view marker = name.substr(
         name.size() - UniquePartLength - TemporaryMarker.size(), TemporaryMarker.size());
     return marker == TemporaryMarker &&
-           std::all_of(unique.begin(), unique.end(),
-                       [](unsigned char c) { return std::isalnum(c) != 0; });
+           std::all_of(unique.begin(), unique.end(), isAsciiLetterOrDigit);
 }
 
 } // namespace

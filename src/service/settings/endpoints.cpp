@@ -1,11 +1,9 @@
 #include "service/settings/endpoints.h"
 
 #include "build_config.h"
+#include "service/text/ascii_case.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
-#include <string_view>
 
 namespace kestal {
 namespace {
@@ -33,12 +31,7 @@ Endpoints endpointsFor(bool recetteMode) {
 std::optional<std::string> insecureAccountServiceURL() {
     for (const bool recetteMode : {false, true}) {
         const std::string url = endpointsFor(recetteMode).AccountServiceURL;
-        const std::string_view https = "https://";
-        const bool secure = url.size() >= https.size() &&
-                            std::equal(https.begin(), https.end(), url.begin(), [](char a, char b) {
-                                return a == std::tolower(static_cast<unsigned char>(b));
-                            });
-        if (!secure)
+        if (!startsWithIgnoringAsciiCase(url, "https://"))
             return url;
     }
     return std::nullopt;

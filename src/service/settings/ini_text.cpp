@@ -2,8 +2,7 @@
 
 #include "service/text/ascii_case.h"
 #include "service/text/blanks.h"
-
-#include <algorithm>
+#include "service/text/pieces.h"
 
 namespace kestal {
 namespace {
@@ -34,14 +33,11 @@ std::optional<Entry> entry(std::string_view line) {
 // at every LF, a last line without one counting too, a CR at the end dropped.
 template <typename Visit>
 void forEachLine(std::string_view text, Visit visit) {
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
+    forEachPiece(text, '\n', Pieces::Terminated, [&visit](std::string_view line) {
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         visit(line);
-    }
+    });
 }
 
 // The line that holds `key` in `section` (its number and entry), and the number of the line

@@ -2,6 +2,7 @@
 
 #include "service/environment_lock.h"
 #include "service/log_categories.h"
+#include "service/text/control_bytes.h"
 #include "service/transport/network_loader.h"
 #include "service/transport/request_head.h"
 #include "service/transport/request_url.h"
@@ -66,7 +67,7 @@ network::PreparedExchange prepare(const TransportOptions& options, const Request
 QString printable(const std::string& text) {
     QString out = QString::fromUtf8(text);
     for (QChar& c : out) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (c.unicode() < 0x80 && isControlByte(static_cast<char>(c.unicode())))
             c = u'?';
     }
     return out;

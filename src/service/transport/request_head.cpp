@@ -1,11 +1,9 @@
 #include "service/transport/request_head.h"
 
 #include "service/text/base64.h"
+#include "service/transport/host_and_port.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
-#include <cctype>
-#include <charconv>
 
 namespace kestal {
 
@@ -22,49 +20,25 @@ bool isIpv6Address(std::string_view host) {
     return ::inet_pton(AF_INET6, std::string(host).c_str(), &address) == 1;
 }
 
-bool isLabel(std::string_view label) {
-    const auto allowed = [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; };
-    return !label.empty() && label.size() <= 63 && label.front() != '-' && label.back() != '-' &&
-           std::all_of(label.begin(), label.end(), allowed);
-}
+// The proxy's name as the settings file gives it, in either letter case, with "_" and a
+// final dot, within the limits of DNS. A dotted IPv4 address passes as a host name too.
+constexpr HostNameRules ProxyHostName{
+    .upperCase = true, .underscore = true, .finalDot = true, .dnsLimits = true};
 
-// Letters, digits, "-" and "_" in dot-separated labels; a final dot is allowed. A dotted
-// IPv4 address passes as a host name too.
-bool isHostName(std::string_view host) {
-    if (!host.empty() && host.back() == '.')
-        host.remove_suffix(1);
-    if (host.empty() || host.size() > 253)
-        return false;
-    for (std::size_t start = 0;;) {
-        const std::size_t end = std::min(host.find('.', start), host.size());
-        if (!isLabel(host.substr(start, end - start)))
-            return false;
-        if (end == host.size())
-            return true;
-        start = end + 1;
-    }
-}
-
-std::optional<int> proxyPort(std::string_view port) {
-    if (port.empty())
-        return 8081;
-    int value = 0;
-    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
-    if (error != std::errc() || end != port.data() + port.size() || value < 1 || value > 65535)
-        return std::nullopt;
-    return value;
-}
+constexpr int DefaultProxyPort = 8081;
 
 } // namespace
 
 std::optional<std::string> proxyAddress(std::string_view host, std::string_view port) {
-    const std::optional<int> number = proxyPort(port);
+    // A port written with leading zeros has always been read, however many.
+    const std::optional<int> number =
+        port.empty() ? DefaultProxyPort : readPort(port, PortDigits::Any);
     if (!number)
         return std::nullopt;
     std::string name(host);
     if (isIpv6Address(host))
         name = host.front() == '[' ? name : "[" + name + "]";
-    else if (!isHostName(host))
+    else if (!isHostName(host, ProxyHostName))
         return std::nullopt;
     return "http://" + name + ":" + std::to_string(*number);
 }

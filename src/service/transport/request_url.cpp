@@ -1,56 +1,31 @@
 #include "service/transport/request_url.h"
 
+#include "service/text/ascii_case.h"
+#include "service/text/control_bytes.h"
+#include "service/transport/host_and_port.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace kestal {
 namespace {
 
 bool hasBlankOrControl(std::string_view s) {
-    return std::any_of(s.begin(), s.end(), [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b <= 0x20 || b == 0x7F;
-    });
+    return std::any_of(s.begin(), s.end(), [](char c) { return c == ' ' || isControlByte(c); });
 }
 
-std::string lowerCase(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-std::optional<int> parsePort(std::string_view digits, int defaultPort) {
-    if (digits.empty())
-        return defaultPort;
-    if (digits.size() > 5 || !std::all_of(digits.begin(), digits.end(),
-                                          [](unsigned char c) { return std::isdigit(c) != 0; }))
-        return std::nullopt;
-    const int port = std::stoi(std::string(digits));
-    if (port < 1 || port > 65535)
-        return std::nullopt;
-    return port;
-}
-
-// Splits "host[:port]" (userinfo already removed); an IPv6 host is bracketed.
-bool splitHostPort(std::string_view hostPort, int defaultPort, RequestUrl& out) {
-    std::size_t hostEnd = hostPort.rfind(':');
-    if (!hostPort.empty() && hostPort.front() == '[') {
-        const std::size_t close = hostPort.find(']');
-        if (close == std::string_view::npos)
-            return false;
-        hostEnd = close + 1 < hostPort.size() ? close + 1 : std::string_view::npos;
-        if (hostEnd != std::string_view::npos && hostPort[hostEnd] != ':')
-            return false;
-    }
-    out.host = std::string(hostPort.substr(0, hostEnd));
+// Reads "host[:port]" (userinfo already removed); an IPv6 host is bracketed. An empty port,
+// written or not, is the scheme's.
+bool readHostAndPort(std::string_view authority, int defaultPort, RequestUrl& out) {
+    const std::optional<HostAndPort> parts = splitHostAndPort(authority);
+    if (!parts)
+        return false;
+    out.host = std::string(parts->host);
     // libcurl decodes a percent escape in a host and would connect to another name than the
     // one our Host line carries; no host of these services needs one.
     if (out.host.find('%') != std::string::npos)
         return false;
-    const auto port = parsePort(hostEnd == std::string_view::npos ? std::string_view{}
-                                                                  : hostPort.substr(hostEnd + 1),
-                                defaultPort);
+    const std::string_view written = parts->port.value_or(std::string_view{});
+    const std::optional<int> port = written.empty() ? defaultPort : readPort(written);
     if (!port || out.host.empty() || out.host == "[]")
         return false;
     out.port = *port;
@@ -64,7 +39,7 @@ std::optional<RequestUrl> parseRequestUrl(std::string_view url) {
     if (schemeEnd == std::string_view::npos || hasBlankOrControl(url))
         return std::nullopt;
     RequestUrl out;
-    out.scheme = lowerCase(url.substr(0, schemeEnd));
+    out.scheme = asciiLowered(url.substr(0, schemeEnd));
     if (out.scheme != "http" && out.scheme != "https")
         return std::nullopt;
     // A "#" and what follows it stay in the target as written: the server decides.
@@ -73,7 +48,7 @@ std::optional<RequestUrl> parseRequestUrl(std::string_view url) {
     std::string_view authority = rest.substr(0, authorityEnd);
     if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
         authority.remove_prefix(at + 1);
-    if (!splitHostPort(authority, out.scheme == "https" ? 443 : 80, out))
+    if (!readHostAndPort(authority, out.scheme == "https" ? 443 : 80, out))
         return std::nullopt;
     const std::string_view target = rest.substr(authorityEnd);
     // Appended, not inserted in front: GCC 12 at -O3 takes the insert for an overlapping copy.

@@ -3,6 +3,8 @@
 #include "build_config.h"
 #include "service/text/ascii_case.h"
 #include "service/text/blanks.h"
+#include "service/text/pieces.h"
+#include "service/transport/host_and_port.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -11,50 +13,25 @@
 namespace kestal {
 namespace {
 
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), asciiLower);
-    return out;
-}
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           equalsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
-}
-
 bool isPlainCharacter(char c) {
     return c > 0x20 && c < 0x7F && c != '\\';
 }
 
-bool isHostCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
 // Labels of letters, digits and hyphens separated by single dots: a host name as DNS
-// spells it (lower case here), without an address literal or a trailing dot.
-bool isHostName(std::string_view host) {
-    if (host.empty() || host.front() == '.' || host.back() == '.' ||
-        host.find("..") != std::string_view::npos)
-        return false;
-    return std::all_of(host.begin(), host.end(), isHostCharacter);
-}
-
-bool isPort(std::string_view port) {
-    if (port.empty() || port.size() > 5 ||
-        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    const long value = std::strtol(std::string(port).c_str(), nullptr, 10);
-    return value >= 1 && value <= 65535;
-}
+// spells it, in lower case, without an address literal or a trailing dot, so that each host
+// has one spelling and the list's entries are compared byte for byte.
+constexpr HostNameRules PlainHostName{};
 
 // The host of the authority "host" or "host:port", lower-cased; nothing for any other form
-// (user information, an address literal, a bad port).
+// (user information, an address literal, an empty or bad port).
 std::optional<std::string> hostOf(std::string_view authority) {
-    const std::size_t colon = authority.find(':');
-    const std::string host = lowered(authority.substr(0, colon));
-    if (!isHostName(host))
+    const std::optional<HostAndPort> parts = splitHostAndPort(authority);
+    if (!parts)
         return std::nullopt;
-    if (colon != std::string_view::npos && !isPort(authority.substr(colon + 1)))
+    const std::string host = asciiLowered(parts->host);
+    if (!isHostName(host, PlainHostName))
+        return std::nullopt;
+    if (parts->port && !readPort(*parts->port))
         return std::nullopt;
     return host;
 }
@@ -71,19 +48,16 @@ bool qtReadsTheSame(std::string_view address, const std::string& host) {
 
 std::vector<std::string> parseHostList(std::string_view list) {
     std::vector<std::string> hosts;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        const std::size_t end = std::min(list.find(',', start), list.size());
-        const std::string_view entry = trimBlanks(list.substr(start, end - start));
+    forEachPiece(list, ',', Pieces::All, [&hosts](std::string_view entry) {
+        entry = trimBlanks(entry);
         if (!entry.empty())
-            hosts.push_back(lowered(entry));
-        start = end + 1;
-    }
+            hosts.push_back(asciiLowered(entry));
+    });
     return hosts;
 }
 
 std::string defaultDownloadHosts(std::string_view accountHost) {
-    std::string host = lowered(trimBlanks(accountHost));
+    std::string host = asciiLowered(trimBlanks(accountHost));
     if (host.empty())
         return {};
     // An address has no domain to share: only itself.
@@ -109,8 +83,8 @@ bool hostAdmitted(std::string_view host, const std::vector<std::string>& hosts) 
         if (!entry.starts_with("*."))
             return host == entry;
         const std::string_view domain = std::string_view(entry).substr(2);
-        return isHostName(domain) && host.size() > domain.size() + 1 && host.ends_with(domain) &&
-               host[host.size() - domain.size() - 1] == '.';
+        return isHostName(domain, PlainHostName) && host.size() > domain.size() + 1 &&
+               host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.';
     });
 }
 
@@ -122,7 +96,7 @@ std::optional<std::string> usableDownloadAddress(std::string_view address,
     std::optional<std::string> host;
     if (!std::all_of(address.begin(), address.end(), isPlainCharacter)) {
         refusal = "not plain printable text";
-    } else if (!startsWithIgnoringCase(address, scheme)) {
+    } else if (!startsWithIgnoringAsciiCase(address, scheme)) {
         refusal = "not an https address";
     } else {
         const std::string_view rest = address.substr(scheme.size());

@@ -435,6 +435,29 @@ private slots:
         else
             QCOMPARE(QString::fromStdString(e.CallbackServiceURL), callbackUrl);
     }
+    // The account service is spoken to only over https, the scheme in either letter case.
+    void insecureAccountService_data() {
+        QTest::addColumn<QByteArray>("accountOverride");
+        QTest::addColumn<bool>("insecure");
+        QTest::newRow("as built") << QByteArray() << false;
+        QTest::newRow("https") << QByteArray("https://127.0.0.1:9/api") << false;
+        QTest::newRow("https in capitals") << QByteArray("HTTPS://127.0.0.1:9/api") << false;
+        QTest::newRow("https in mixed case") << QByteArray("hTtPs://127.0.0.1:9/api") << false;
+        QTest::newRow("http") << QByteArray("http://127.0.0.1:9/api") << true;
+        QTest::newRow("one slash") << QByteArray("https:/127.0.0.1:9/api") << true;
+        QTest::newRow("scheme only, cut short") << QByteArray("https:") << true;
+        QTest::newRow("a blank before the scheme") << QByteArray(" https://127.0.0.1/api") << true;
+    }
+    void insecureAccountService() {
+        QFETCH(QByteArray, accountOverride);
+        QFETCH(bool, insecure);
+        EnvGuard guard("KESTAL_ACCOUNT_URL",
+                       accountOverride.isEmpty() ? nullptr : &accountOverride);
+        const std::optional<std::string> url = kestal::insecureAccountServiceURL();
+        QCOMPARE(url.has_value(), insecure);
+        if (insecure)
+            QCOMPARE(QByteArray::fromStdString(*url), accountOverride);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSettings)
