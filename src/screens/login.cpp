@@ -1,6 +1,6 @@
 // The login screen and the log-out icon.
-#include "app/blank_text.h"
 #include "app/form1.h"
+#include "service/text/blanks.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ void TForm1::showErrorBox(const QString& text) {
 }
 
 void TForm1::LoginECButtonClick() {
-    const bool emailBlank = isBlankText(Edit1->text());
-    const bool passwordBlank = isBlankText(Edit2->text());
+    const bool emailBlank = kestal::isBlankText(Edit1->text());
+    const bool passwordBlank = kestal::isBlankText(Edit2->text());
     if (emailBlank || passwordBlank) {
         showErrorBox(BlankLoginText);
         if (passwordBlank) {

@@ -1,6 +1,6 @@
 // The password reset screen: the login screen without its password row.
-#include "app/blank_text.h"
 #include "app/form1.h"
+#include "service/text/blanks.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void TForm1::MDPOubliClick() {
 }
 
 void TForm1::ForgetPasswordButtonClick() {
-    if (isBlankText(Edit1->text())) {
+    if (kestal::isBlankText(Edit1->text())) {
         showErrorBox(BlankEmailText);
         Edit1->setFocus();
         return;

@@ -13,7 +13,7 @@ using nlohmann::json;
 
 constexpr int maxDepth = 32;
 
-bool isBlank(char c) {
+bool isJsonWhitespace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
@@ -71,7 +71,7 @@ private:
     char peek() const { return atEnd() ? '\0' : text_[pos_]; }
 
     void skipBlanks() {
-        while (!atEnd() && isBlank(text_[pos_]))
+        while (!atEnd() && isJsonWhitespace(text_[pos_]))
             ++pos_;
     }
 

@@ -263,7 +263,7 @@ TCallThread::Exchange TCallThread::post(const std::string& url, std::string_view
 // connection problem. Without its network module the program can send nothing at all, and
 // says so rather than blame the connection.
 bool TCallThread::answered(const Exchange& exchange, kestal::Action retryAction) {
-    if (!std::all_of(exchange.body.begin(), exchange.body.end(), kestal::isBlank))
+    if (!kestal::isBlankText(exchange.body))
         return true;
     if (exchange.failure == kestal::network::Failure::ModuleUnusable)
         return stopIncomplete();
