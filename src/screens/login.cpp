@@ -1,18 +1,10 @@
 // The login screen and the log-out icon.
 #include "app/blank_text.h"
 #include "app/form1.h"
-
-namespace {
-
-const QString ErrorBoxTitle = QStringLiteral("ORVANE - Velmora");
-const QString BlankLoginText = QStringLiteral(
-    "Vous devez renseigner l'adresse e-mail \net le mot de passe de votre espace client "
-    "Orvaneweb !");
-
-} // namespace
+#include "screens/login_texts.h"
 
 void TForm1::showErrorBox(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, ErrorBoxTitle, text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Critical, texts::ErrorBoxTitle, text, QMessageBox::Ok, this);
     box.exec();
 }
 
@@ -20,7 +12,7 @@ void TForm1::LoginECButtonClick() {
     const bool emailBlank = isBlankText(Edit1->text());
     const bool passwordBlank = isBlankText(Edit2->text());
     if (emailBlank || passwordBlank) {
-        showErrorBox(BlankLoginText);
+        showErrorBox(texts::BlankLogin);
         if (passwordBlank) {
             Edit2->setText(QString());
             Edit2->setFocus();
@@ -57,7 +49,7 @@ void TForm1::Edit1Change() {
 // menu; workers still running for them change nothing any more.
 void TForm1::ChangeUserClick() {
     startSession(); // the topic rows are hidden and released with it
-    Label2->setCaption(QStringLiteral("Bonjour"));
+    Label2->setCaption(texts::Greeting);
     ChangeUser->hide();
     UserID.clear();
     Edit1->setText(QString());
