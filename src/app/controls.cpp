@@ -1,6 +1,7 @@
 #include "app/controls.h"
 
 #include "app/image_list.h"
+#include "app/single_line_validator.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -270,6 +271,7 @@ void TShape::mouseReleaseEvent(QMouseEvent* e) {
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     setFrame(false);
+    setValidator(new SingleLineValidator(this));
     // The fields sit in white frames on a white panel; a dark desktop theme must not
     // darken them.
     QPalette p = palette();
