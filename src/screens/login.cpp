@@ -30,8 +30,15 @@ void TForm1::LoginECButtonClick() {
     startCallThread(QStringLiteral("LoginEC"));
 }
 
+// On the login screen Enter in the e-mail field moves on to the password; on the password
+// reset screen, where the e-mail field is the only one, it sends the reset as "Valider"
+// does there.
 void TForm1::Edit1KeyPress(char16_t& Key) {
-    if (Key == u'\r')
+    if (Key != u'\r')
+        return;
+    if (visible(imgValiderForgetPasswordButton))
+        ForgetPasswordButtonClick();
+    else
         Edit2->setFocus();
 }
 
