@@ -263,8 +263,11 @@ private slots:
         form->imgReturnLoginButton->setFocus();
         QTest::keyClick(form->imgReturnLoginButton, Qt::Key(key));
         QVERIFY(TForm1::visible(form->Edit2));
-        // The button hid itself: the focus stays with the window, not on the close cross.
+        // The button hid itself: the focus is not passed on to the close cross; the window
+        // holds it until the login screen is whole, then the e-mail field takes it.
         QCOMPARE(QApplication::focusWidget(), form.get());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
         showScreen(*form, "topic menu");
         form->Competences[0].CaptionLabel->setFocus();
         QTest::keyClick(form->Competences[0].CaptionLabel, Qt::Key(key));
@@ -310,7 +313,7 @@ private slots:
         QWidget* focused = QApplication::focusWidget();
         QVERIFY(focused != form->Memo1 && focused != form->ReturnStrings);
         form->ShowRetryButton("RELOG");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(QApplication::focusWidget(), form->imgReessayerButton);
     }
 
