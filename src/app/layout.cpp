@@ -8,11 +8,26 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
 const QColor Black(0x00, 0x00, 0x00);
 const QColor White(0xFF, 0xFF, 0xFF);
+
+// The white panel of the background, x 60 to 389.
+constexpr int PanelLeft = 60;
+constexpr int PanelRight = 390;
+
+// A label that reaches past the white panel (the message label runs from x 48 to 408,
+// beyond the window's right edge too) wraps its text within the panel, still centred on
+// the label: equal margins at both ends, as wide as the nearer panel edge asks.
+void wrapWithinPanel(QLabel* label) {
+    const int centre = label->x() + label->width() / 2;
+    const int halfWidth = std::min(centre - PanelLeft, PanelRight - centre);
+    const int margin = std::max(0, label->width() / 2 - halfWidth);
+    label->setContentsMargins(margin, 0, margin, 0);
+}
 
 QStringList loaderFrames() {
     QStringList frames;
@@ -131,6 +146,7 @@ void TForm1::createScreenControls() {
         newLabel({48, 125, 360, 102}, "MessageLabel", pixelFont(Face::Tahoma, 13), Black, true);
     MessageLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     MessageLabel->setWordWrap(true);
+    wrapWithinPanel(MessageLabel);
     MessageLabel->setCursor(Qt::ArrowCursor);
     MessageLabel->announceChanges = true;
     MessageLabel->hide();

@@ -533,6 +533,50 @@ private slots:
         QCOMPARE(form->windowOpacity(), 1.0);
     }
 
+    // A message is wrapped within the white panel (x 60 to 389), centred where the label
+    // centres it (x 228), never past the panel's edge or the window's; every line shows.
+    void messagesStayInsideThePanel_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("lines"); // the leading line breaks' empty lines included
+        QTest::newRow("not eligible")
+            << "\n\nVotre compte ne permet pas encore d'être rappelé par un conseiller Orvane."
+            << 4;
+        QTest::newRow("account locked")
+            << "\n\nCompte verrouillé après plusieurs tentatives infructueuses." << 4;
+        QTest::newRow("one line as wide as the panel allows")
+            << "\n\nUn problème est survenu. Merci de réessayer plus tard." << 3;
+        QTest::newRow("short") << "\n\nNon éligible" << 3;
+        QTest::newRow("the confirmation")
+            << "Vous allez être recontacté par un conseiller Orvane\nau numéro suivant : "
+               "\n\n+33612345678\n\nSouhaitez-vous lancer le rappel ?"
+            << 6;
+    }
+    void messagesStayInsideThePanel() {
+        QFETCH(QString, message);
+        QFETCH(int, lines);
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->ShowLogin(false);
+        const QImage without = form->grab().toImage();
+        form->ShowMessageText(message.toStdString());
+        const QImage with = form->grab().toImage();
+        QRect ink;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y))
+                    ink |= QRect(x, y, 1, 1);
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(ink.left() >= 60 && ink.right() <= 389,
+                 qPrintable(QString("ink from x %1 to %2").arg(ink.left()).arg(ink.right())));
+        QVERIFY(qAbs(ink.left() + ink.right() + 1 - 2 * 228) <= 2);
+        const TLabel* label = form->MessageLabel;
+        const int height = label->heightForWidth(label->width());
+        QVERIFY(height <= label->height());
+        QCOMPARE(qRound(double(height) / label->fontMetrics().lineSpacing()), lines);
+    }
+
     // A broken picture or geometry shows in a handful of pixels of the rendered window.
     void renderedLayout() {
         TempConfigDir dir;
