@@ -253,13 +253,21 @@ void TLabel::leaveEvent(QEvent*) {
 
 TShape::TShape(QWidget* parent) : QWidget(parent) {}
 
+// The outline is four bands one pixel wide, filled like the shape itself. At 125 %, 150 %
+// or 175 % an edge of the shape falls inside a device pixel; a stroked line along it would
+// be drawn on the device pixel that the shape's own area leaves out, and that edge would be
+// missing. A filled band is rounded to device pixels as the area is, and keeps at least one
+// of them inside it.
 void TShape::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), BrushColor);
-    if (PenColor.isValid()) {
-        painter.setPen(PenColor);
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
+    if (!PenColor.isValid())
+        return;
+    const int w = width();
+    const int h = height();
+    for (const QRect band :
+         {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)})
+        painter.fillRect(band, PenColor);
 }
 
 void TShape::mousePressEvent(QMouseEvent* e) {

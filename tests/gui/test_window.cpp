@@ -44,6 +44,25 @@ QList<int> ticks(TForm1& form, void (TForm1::*tick)(), int count) {
     return values;
 }
 
+// Whether the edge of one logical pixel across, `edge`, is dark all along on `shot`: each
+// device pixel row (or column) along it, away from the corners, has a dark pixel among the
+// device pixels the edge covers.
+bool edgeIsWhole(const QImage& shot, const QRect& edge, qreal ratio) {
+    const bool across = edge.width() == 1; // a left or right edge: rows along it
+    const int from = int(std::floor((across ? edge.left() : edge.top()) * ratio));
+    const int to = int(std::ceil(((across ? edge.left() : edge.top()) + 1) * ratio));
+    const int first = int(std::ceil(((across ? edge.top() : edge.left()) + 1) * ratio));
+    const int last = int(std::floor(((across ? edge.bottom() : edge.right())) * ratio)) - 1;
+    for (int along = first; along <= last; ++along) {
+        bool dark = false;
+        for (int at = from; at < to && !dark; ++at)
+            dark = qGray(across ? shot.pixel(at, along) : shot.pixel(along, at)) < 96;
+        if (!dark)
+            return false;
+    }
+    return first <= last;
+}
+
 } // namespace
 
 class TestWindow : public QObject {
@@ -575,6 +594,42 @@ private slots:
         const int height = label->heightForWidth(label->width());
         QVERIFY(height <= label->height());
         QCOMPARE(qRound(double(height) / label->fontMetrics().lineSpacing()), lines);
+    }
+
+    // The frames around the two fields are whole at every scale a desktop offers: each of
+    // their four edges is dark along its length, on the device pixels its logical pixel
+    // covers. At 125 % an edge falls inside a device pixel.
+    void fieldFramesWholeAtEveryScale_data() {
+        QTest::addColumn<qreal>("ratio");
+        for (const int percent : {100, 125, 150, 175, 200})
+            QTest::addRow("%d %%", percent) << percent / 100.0;
+    }
+    void fieldFramesWholeAtEveryScale() {
+        QFETCH(qreal, ratio);
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        // Drawn as on a screen of that scale: the window's painting is the same.
+        QImage shot((QSizeF(form->size()) * ratio).toSize(), QImage::Format_ARGB32);
+        shot.setDevicePixelRatio(ratio);
+        shot.fill(Qt::transparent);
+        form->render(&shot);
+        if (qEnvironmentVariableIsSet("KESTAL_SCREENSHOTS"))
+            shot.save(qEnvironmentVariable("KESTAL_SCREENSHOTS") +
+                      QString("/frames_at_%1_percent.png").arg(qRound(ratio * 100)));
+        for (const TShape* frame : {form->Shape1, form->Shape2}) {
+            const QRect g = frame->geometry();
+            const QList<QPair<QString, QRect>> edges = {
+                {"top", QRect(g.left(), g.top(), g.width(), 1)},
+                {"bottom", QRect(g.left(), g.bottom(), g.width(), 1)},
+                {"left", QRect(g.left(), g.top(), 1, g.height())},
+                {"right", QRect(g.right(), g.top(), 1, g.height())},
+            };
+            for (const auto& [name, edge] : edges)
+                QVERIFY2(edgeIsWhole(shot, edge, ratio),
+                         qPrintable(frame->objectName() + ' ' + name));
+        }
     }
 
     // A broken picture or geometry shows in a handful of pixels of the rendered window.
