@@ -15,7 +15,8 @@ namespace {
 const QColor Black(0x00, 0x00, 0x00);
 const QColor White(0xFF, 0xFF, 0xFF);
 
-// The white panel of the background, x 60 to 389.
+// The white panel of the background covers x 60 to 389: its first column, and the first
+// one past it.
 constexpr int PanelLeft = 60;
 constexpr int PanelRight = 390;
 
