@@ -2,6 +2,7 @@
 // does something has a name and a role, Tab reaches it, Enter and Space run it, the focus
 // is drawn, the mouse never moves the focus, and new messages are announced.
 #include "app/form1.h"
+#include "gui/client_fixture.h"
 #include "gui/menu_fixture.h"
 #include "support/temp_config_dir.h"
 
@@ -9,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
+using kestal::test::activeForm;
 using kestal::test::TempConfigDir;
 
 namespace {
@@ -126,15 +128,6 @@ QString describe(QAccessibleInterface* node, int depth) {
             line += describe(child, depth + 1);
     }
     return line;
-}
-
-std::unique_ptr<TForm1> activeForm() {
-    auto form = std::make_unique<TForm1>();
-    form->show();
-    form->activateWindow();
-    if (!QTest::qWaitForWindowActive(form.get()))
-        return nullptr;
-    return form;
 }
 
 } // namespace

@@ -34,15 +34,6 @@ Reply accountAnswer(const RecordedRequest& request) {
     return jsonReply(R"({"result":{"status":"200","message":"x"}})");
 }
 
-std::unique_ptr<TForm1> activeForm() {
-    auto form = std::make_unique<TForm1>();
-    form->show();
-    form->activateWindow();
-    if (!QTest::qWaitForWindowActive(form.get()))
-        return nullptr;
-    return form;
-}
-
 // A control by its layout name, or a topic row's text as "topic:" + its title.
 QWidget* control(TForm1& form, const QString& name) {
     if (name.startsWith("topic:")) {
