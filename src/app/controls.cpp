@@ -1,6 +1,7 @@
 #include "app/controls.h"
 
 #include "app/image_list.h"
+#include "app/single_line_validator.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -252,13 +253,21 @@ void TLabel::leaveEvent(QEvent*) {
 
 TShape::TShape(QWidget* parent) : QWidget(parent) {}
 
+// The outline is four bands one pixel wide, filled like the shape itself. At 125 %, 150 %
+// or 175 % an edge of the shape falls inside a device pixel; a stroked line along it would
+// be drawn on the device pixel that the shape's own area leaves out, and that edge would be
+// missing. A filled band is rounded to device pixels as the area is, and keeps at least one
+// of them inside it.
 void TShape::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), BrushColor);
-    if (PenColor.isValid()) {
-        painter.setPen(PenColor);
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
+    if (!PenColor.isValid())
+        return;
+    const int w = width();
+    const int h = height();
+    for (const QRect band :
+         {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)})
+        painter.fillRect(band, PenColor);
 }
 
 void TShape::mousePressEvent(QMouseEvent* e) {
@@ -270,6 +279,7 @@ void TShape::mouseReleaseEvent(QMouseEvent* e) {
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     setFrame(false);
+    setValidator(new SingleLineValidator(this));
     // The fields sit in white frames on a white panel; a dark desktop theme must not
     // darken them.
     QPalette p = palette();

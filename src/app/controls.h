@@ -133,8 +133,8 @@ protected:
 };
 
 // A single-line edit field without border, white with black text whatever the desktop's
-// colours. OnKeyPress sees each typed character (Enter is character 13) and passes it on
-// unchanged.
+// colours; it holds no line break (SingleLineValidator). OnKeyPress sees each typed character
+// (Enter is character 13) and passes it on unchanged.
 class TEdit : public QLineEdit {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "app/version_info.h"
 #include "app/window_move.h"
 #include "app/window_opacity.h"
+#include "screens/login_texts.h"
 #include "service/settings/atomic_file.h"
 #include "service/settings/config_dir.h"
 #include "service/work_meter.h"
@@ -113,7 +114,7 @@ void TForm1::FormCreate() {
         UserID.prepend(' ');
     ShowLogin(false);
     ChangeUser->show();
-    Label2->setCaption(QStringLiteral("Bonjour ") + IniPropStorage1.ReadString("Name", ""));
+    Label2->setCaption(texts::Greeting + ' ' + IniPropStorage1.ReadString("Name", ""));
     StartDelayedTimer->start();
 }
 

@@ -28,6 +28,7 @@
 
 class QPlainTextEdit;
 class QPushButton;
+class ScreenFocus;
 class TCallThread;
 class UserInputHold;
 struct ActivationRequest;
@@ -231,6 +232,8 @@ private:
     void nameControls();
     void bindEvents();
     void setKeyboardOrder();
+    std::vector<QWidget*> keyboardOrder() const;
+    std::vector<QWidget*> focusLandings() const;
     TLabel* newLabel(const QRect& geometry, const QString& caption, const QFont& font,
                      const QColor& color, bool fixedSize);
     TImage* newImage(const QRect& geometry);
@@ -257,6 +260,7 @@ private:
     int alphaBlendValue_ = 0;
     bool firstFramePainted_ = false;
     bool centred_ = false;
+    ScreenFocus* screenFocus_ = nullptr;
     std::uint64_t loaderShownFor_ = 0; // the session whose worker showed the loader last
     // The session in force, shared with the workers, which read it on their own threads.
     std::shared_ptr<kestal::SessionClock> sessions_ = std::make_shared<kestal::SessionClock>();

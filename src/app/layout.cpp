@@ -3,14 +3,32 @@
 #include "app/fonts.h"
 #include "app/form1.h"
 #include "app/password_echo.h"
+#include "screens/login_texts.h"
+#include "service/callback/menu_navigation.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
 const QColor Black(0x00, 0x00, 0x00);
 const QColor White(0xFF, 0xFF, 0xFF);
+
+// The white panel of the background covers x 60 to 389: its first column, and the first
+// one past it.
+constexpr int PanelLeft = 60;
+constexpr int PanelRight = 390;
+
+// A label that reaches past the white panel (the message label runs from x 48 to 408,
+// beyond the window's right edge too) wraps its text within the panel, still centred on
+// the label: equal margins at both ends, as wide as the nearer panel edge asks.
+void wrapWithinPanel(QLabel* label) {
+    const int centre = label->x() + label->width() / 2;
+    const int halfWidth = std::min(centre - PanelLeft, PanelRight - centre);
+    const int margin = std::max(0, label->width() / 2 - halfWidth);
+    label->setContentsMargins(margin, 0, margin, 0);
+}
 
 QStringList loaderFrames() {
     QStringList frames;
@@ -117,9 +135,10 @@ void TForm1::createScreenControls() {
     BGImage->Smooth = true;
     Label1 = newLabel({352, 264, 37, 16}, "Label1", pixelFont(Face::Tahoma, 13), White, false);
     Label1->hide();
-    Label4 =
-        newLabel({66, 183, 78, 14}, "Mot de passe :", pixelFont(Face::Tahoma, 12), Black, false);
-    Label3 = newLabel({108, 148, 40, 14}, "E-Mail :", pixelFont(Face::Tahoma, 12), Black, false);
+    Label4 = newLabel({66, 183, 78, 14}, texts::PasswordCaption, pixelFont(Face::Tahoma, 12), Black,
+                      false);
+    Label3 = newLabel({108, 148, 40, 14}, texts::EmailCaption, pixelFont(Face::Tahoma, 12), Black,
+                      false);
     Shape1 = new TShape(this);
     Shape1->setGeometry(150, 144, 196, 27);
     Shape2 = new TShape(this);
@@ -128,29 +147,28 @@ void TForm1::createScreenControls() {
         newLabel({48, 125, 360, 102}, "MessageLabel", pixelFont(Face::Tahoma, 13), Black, true);
     MessageLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     MessageLabel->setWordWrap(true);
+    wrapWithinPanel(MessageLabel);
     MessageLabel->setCursor(Qt::ArrowCursor);
     MessageLabel->announceChanges = true;
     MessageLabel->hide();
-    HelpLabel = newLabel({72, 96, 304, 48},
-                         "Veuillez vous connecter avec les identifiants de votre espace client "
-                         "Orvaneweb",
-                         pixelFont(Face::Tahoma, 12), Black, true);
+    HelpLabel =
+        newLabel({72, 96, 304, 48}, texts::LoginHelp, pixelFont(Face::Tahoma, 12), Black, true);
     HelpLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     HelpLabel->setWordWrap(true);
     ThreadActionLabel = newLabel({168, 74, 106, 16}, "ThreadActionLabel",
                                  pixelFont(Face::Tahoma, 13), Black, false);
     ThreadActionLabel->hide();
-    Label2 = newLabel({80, 56, 280, 24}, "Bonjour", pixelFont(Face::SystemDefault, 16, true),
+    Label2 = newLabel({80, 56, 280, 24}, texts::Greeting, pixelFont(Face::SystemDefault, 16, true),
                       QColor(0xC7, 0x00, 0x00), true);
     Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     VersionLabel = newLabel({5, 280, 42, 16}, "Version", pixelFont(Face::Tahoma, 13),
                             QColor(0x52, 0x52, 0x52), false);
     VersionLabel->hide();
-    MDPOubli = newLabel({168, 248, 125, 16}, "Mot de passe oublié ?",
+    MDPOubli = newLabel({168, 248, 125, 16}, texts::ForgottenPassword,
                         pixelFont(Face::Tahoma, 13, false, true), Black, false);
     MDPOubli->setCursor(Qt::PointingHandCursor);
     MDPOubli->setActivatable();
-    CompChooseLabel = newLabel({112, 96, 274, 16}, "Que concerne votre demande ?",
+    CompChooseLabel = newLabel({112, 96, 274, 16}, QString::fromUtf8(kestal::MenuHeading),
                                pixelFont(Face::Tahoma, 13), QColor(0x80, 0x80, 0x80), true);
     CompChooseLabel->hide();
     LoaderAnim = newImage({31, 176, 126, 22});

@@ -1,12 +1,11 @@
 // The login controls, switched on and off as one group.
 #include "app/form1.h"
+#include "screens/login_texts.h"
 
 void TForm1::ShowLogin(bool Visible) {
     imgValiderForgetPasswordButton->hide();
     imgReturnLoginButton->hide();
-    HelpLabel->setCaption(
-        QStringLiteral("Veuillez vous connecter avec les identifiants de votre espace client "
-                       "Orvaneweb"));
+    HelpLabel->setCaption(texts::LoginHelp);
     HelpLabel->setVisible(Visible);
     // The frames around the fields are never shown where the fields draw their own.
     if (OSName != QLatin1String("MacOSX")) {

@@ -3,6 +3,7 @@
 #include "app/form1.h"
 #include "service/callback/request_password.h"
 #include "service/settings/endpoints.h"
+#include "service/text/blanks.h"
 #include "service/transport/transport_setup.h"
 #include "service/work_meter.h"
 #include "service/worker/call_thread.h"
@@ -30,7 +31,9 @@ kestal::CallContext TForm1::makeCallContext(kestal::Action operation) const {
     kestal::CallContext context;
     context.session = session;
     context.sessions = sessions_;
-    context.email = Edit1->text().toStdString();
+    // The address goes without blanks at its ends, as browsers send an e-mail field; the
+    // password goes as typed, blanks and all.
+    context.email = std::string(kestal::trimBlanks(Edit1->text().toStdString()));
     // Only a login sends the password; no other worker reads it or holds a copy.
     if (operation == kestal::Action::LoginEC)
         context.password = passwordOf(Edit2);

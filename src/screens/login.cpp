@@ -1,18 +1,10 @@
 // The login screen and the log-out icon.
 #include "app/form1.h"
+#include "screens/login_texts.h"
 #include "service/text/blanks.h"
 
-namespace {
-
-const QString ErrorBoxTitle = QStringLiteral("ORVANE - Velmora");
-const QString BlankLoginText = QStringLiteral(
-    "Vous devez renseigner l'adresse e-mail \net le mot de passe de votre espace client "
-    "Orvaneweb !");
-
-} // namespace
-
 void TForm1::showErrorBox(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, ErrorBoxTitle, text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Critical, texts::ErrorBoxTitle, text, QMessageBox::Ok, this);
     box.exec();
 }
 
@@ -20,7 +12,7 @@ void TForm1::LoginECButtonClick() {
     const bool emailBlank = kestal::isBlankText(Edit1->text());
     const bool passwordBlank = kestal::isBlankText(Edit2->text());
     if (emailBlank || passwordBlank) {
-        showErrorBox(BlankLoginText);
+        showErrorBox(texts::BlankLogin);
         if (passwordBlank) {
             Edit2->setText(QString());
             Edit2->setFocus();
@@ -37,8 +29,15 @@ void TForm1::LoginECButtonClick() {
     UpdateCheck([this] { startCallThread(kestal::Action::LoginEC); });
 }
 
+// On the login screen Enter in the e-mail field moves on to the password; on the password
+// reset screen, where the e-mail field is the only one, it sends the reset as "Valider"
+// does there.
 void TForm1::Edit1KeyPress(char16_t& Key) {
-    if (Key == u'\r')
+    if (Key != u'\r')
+        return;
+    if (visible(imgValiderForgetPasswordButton))
+        ForgetPasswordButtonClick();
+    else
         Edit2->setFocus();
 }
 
@@ -56,7 +55,7 @@ void TForm1::Edit1Change() {
 // menu; workers still running for them change nothing any more.
 void TForm1::ChangeUserClick() {
     startSession(); // the topic rows are hidden and released with it
-    Label2->setCaption(QStringLiteral("Bonjour"));
+    Label2->setCaption(texts::Greeting);
     ChangeUser->hide();
     UserID.clear();
     Edit1->setText(QString());

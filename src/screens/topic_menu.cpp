@@ -2,6 +2,7 @@
 // open the next level, a back arrow, and the confirmation question for a chosen topic.
 #include "app/fonts.h"
 #include "app/form1.h"
+#include "app/screen_focus.h"
 #include "service/callback/icon_cache.h"
 #include "service/callback/menu_navigation.h"
 #include "service/log_categories.h"
@@ -281,6 +282,7 @@ void TForm1::arrangeCompetenceRows() {
         item.IconImage->setAccessibleName(item.Title);
         item.IconImage->setFocusProxy(item.CaptionLabel);
         setTabOrder(previous, item.CaptionLabel);
+        screenFocus_->watch(item.CaptionLabel);
         previous = item.CaptionLabel;
     }
 }

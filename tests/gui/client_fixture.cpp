@@ -38,6 +38,15 @@ void ModalAnswerer::poll() {
     }
 }
 
+std::unique_ptr<TForm1> activeForm() {
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get()))
+        return nullptr;
+    return form;
+}
+
 void click(QWidget* control) {
     QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(3, 3));
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
 #include <vector>
 
 namespace kestal::test {
@@ -35,6 +36,10 @@ private:
     QTimer timer_;
     QPointer<QWidget> lastAnswered_;
 };
+
+// A window shown and made the active one, so that the keyboard reaches it; null when the
+// platform never activates it.
+std::unique_ptr<TForm1> activeForm();
 
 // A left click inside a control, as the customer makes it.
 void click(QWidget* control);

@@ -2,6 +2,7 @@
 // does something has a name and a role, Tab reaches it, Enter and Space run it, the focus
 // is drawn, the mouse never moves the focus, and new messages are announced.
 #include "app/form1.h"
+#include "gui/client_fixture.h"
 #include "gui/menu_fixture.h"
 #include "support/temp_config_dir.h"
 
@@ -9,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
+using kestal::test::activeForm;
 using kestal::test::TempConfigDir;
 
 namespace {
@@ -126,15 +128,6 @@ QString describe(QAccessibleInterface* node, int depth) {
             line += describe(child, depth + 1);
     }
     return line;
-}
-
-std::unique_ptr<TForm1> activeForm() {
-    auto form = std::make_unique<TForm1>();
-    form->show();
-    form->activateWindow();
-    if (!QTest::qWaitForWindowActive(form.get()))
-        return nullptr;
-    return form;
 }
 
 } // namespace
@@ -263,8 +256,11 @@ private slots:
         form->imgReturnLoginButton->setFocus();
         QTest::keyClick(form->imgReturnLoginButton, Qt::Key(key));
         QVERIFY(TForm1::visible(form->Edit2));
-        // The button hid itself: the focus stays with the window, not on the close cross.
+        // The button hid itself: the focus is not passed on to the close cross; the window
+        // holds it until the login screen is whole, then the e-mail field takes it.
         QCOMPARE(QApplication::focusWidget(), form.get());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
         showScreen(*form, "topic menu");
         form->Competences[0].CaptionLabel->setFocus();
         QTest::keyClick(form->Competences[0].CaptionLabel, Qt::Key(key));
@@ -310,7 +306,7 @@ private slots:
         QWidget* focused = QApplication::focusWidget();
         QVERIFY(focused != form->Memo1 && focused != form->ReturnStrings);
         form->ShowRetryButton(kestal::Action::Relog);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(QApplication::focusWidget(), form->imgReessayerButton);
     }
 

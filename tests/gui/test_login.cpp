@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(request.body,
                  "maps=" + kestal::EncodeUrl("{ 'header': { 'operation': 'LoginEC', 'version': "
                                              "'1', 'userAgent': 'KestalDesktop', "
-                                             "'ipAddress':'127.0.0.1'}, 'email':'client@exemple.fr "
+                                             "'ipAddress':'127.0.0.1'}, 'email':'client@exemple.fr"
                                              "', 'password':'secret'}"));
         QCOMPARE(form.Label2->text(), QString("Bienvenue M. Exemple !"));
         QVERIFY(TForm1::visible(form.ChangeUser));
@@ -198,7 +198,8 @@ private slots:
         QVERIFY(services.log().empty());
     }
 
-    // The password reaches the service as typed, whatever it holds.
+    // The password reaches the service as typed, whatever it holds; the address without
+    // the blanks at its ends.
     void specialCharactersArriveAsTyped() {
         FakeServices services;
         const QString password = "a'b&c+d%e\\f\"g é";
@@ -209,7 +210,7 @@ private slots:
         QVERIFY(waitForWorkers());
         const RecordedRequest request = services.accountRequests().at(0);
         QCOMPARE(QString::fromStdString(requestMember(request, "password")), password);
-        QCOMPARE(QString::fromStdString(requestMember(request, "email")), email);
+        QCOMPARE(QString::fromStdString(requestMember(request, "email")), email.trimmed());
         QVERIFY(request.body.find('&') == std::string::npos);
     }
 
@@ -348,7 +349,7 @@ private slots:
         QCOMPARE(mapsText(requests[1]),
                  std::string("{ 'header': { 'operation': 'ForgetPassword', 'version': '1', "
                              "'userAgent': 'KestalDesktop', 'ipAddress':'127.0.0.1', "
-                             "'token':'T0k3n'}, 'email':' client@exemple.fr'}"));
+                             "'token':'T0k3n'}, 'email':'client@exemple.fr'}"));
         QCOMPARE(form.MessageLabel->text(), message);
         QCOMPARE(TForm1::visible(form.imgReturnLoginButton), sent);
         QCOMPARE(TForm1::visible(form.imgReessayerButton), !sent);

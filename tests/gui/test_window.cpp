@@ -44,6 +44,25 @@ QList<int> ticks(TForm1& form, void (TForm1::*tick)(), int count) {
     return values;
 }
 
+// Whether the edge of one logical pixel across, `edge`, is dark all along on `shot`: each
+// device pixel row (or column) along it, away from the corners, has a dark pixel among the
+// device pixels the edge covers.
+bool edgeIsWhole(const QImage& shot, const QRect& edge, qreal ratio) {
+    const bool across = edge.width() == 1; // a left or right edge: rows along it
+    const int from = int(std::floor((across ? edge.left() : edge.top()) * ratio));
+    const int to = int(std::ceil(((across ? edge.left() : edge.top()) + 1) * ratio));
+    const int first = int(std::ceil(((across ? edge.top() : edge.left()) + 1) * ratio));
+    const int last = int(std::floor(((across ? edge.bottom() : edge.right())) * ratio)) - 1;
+    for (int along = first; along <= last; ++along) {
+        bool dark = false;
+        for (int at = from; at < to && !dark; ++at)
+            dark = qGray(across ? shot.pixel(at, along) : shot.pixel(along, at)) < 96;
+        if (!dark)
+            return false;
+    }
+    return first <= last;
+}
+
 } // namespace
 
 class TestWindow : public QObject {
@@ -531,6 +550,86 @@ private slots:
         form->FadeInTimerTimer();
         QCOMPARE(form->AlphaBlendValue(), 24);
         QCOMPARE(form->windowOpacity(), 1.0);
+    }
+
+    // A message is wrapped within the white panel (x 60 to 389), centred where the label
+    // centres it (x 228), never past the panel's edge or the window's; every line shows.
+    void messagesStayInsideThePanel_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("lines"); // the leading line breaks' empty lines included
+        QTest::newRow("not eligible")
+            << "\n\nVotre compte ne permet pas encore d'être rappelé par un conseiller Orvane."
+            << 4;
+        QTest::newRow("account locked")
+            << "\n\nCompte verrouillé après plusieurs tentatives infructueuses." << 4;
+        QTest::newRow("one line as wide as the panel allows")
+            << "\n\nUn problème est survenu. Merci de réessayer plus tard." << 3;
+        QTest::newRow("short") << "\n\nNon éligible" << 3;
+        QTest::newRow("the confirmation")
+            << "Vous allez être recontacté par un conseiller Orvane\nau numéro suivant : "
+               "\n\n+33612345678\n\nSouhaitez-vous lancer le rappel ?"
+            << 6;
+    }
+    void messagesStayInsideThePanel() {
+        QFETCH(QString, message);
+        QFETCH(int, lines);
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->ShowLogin(false);
+        const QImage without = form->grab().toImage();
+        form->ShowMessageText(message.toStdString());
+        const QImage with = form->grab().toImage();
+        QRect ink;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y))
+                    ink |= QRect(x, y, 1, 1);
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(ink.left() >= 60 && ink.right() <= 389,
+                 qPrintable(QString("ink from x %1 to %2").arg(ink.left()).arg(ink.right())));
+        QVERIFY(qAbs(ink.left() + ink.right() + 1 - 2 * 228) <= 2);
+        const TLabel* label = form->MessageLabel;
+        const int height = label->heightForWidth(label->width());
+        QVERIFY(height <= label->height());
+        QCOMPARE(qRound(double(height) / label->fontMetrics().lineSpacing()), lines);
+    }
+
+    // The frames around the two fields are whole at every scale a desktop offers: each of
+    // their four edges is dark along its length, on the device pixels its logical pixel
+    // covers. At 125 % an edge falls inside a device pixel.
+    void fieldFramesWholeAtEveryScale_data() {
+        QTest::addColumn<qreal>("ratio");
+        for (const int percent : {100, 125, 150, 175, 200})
+            QTest::addRow("%d %%", percent) << percent / 100.0;
+    }
+    void fieldFramesWholeAtEveryScale() {
+        QFETCH(qreal, ratio);
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        // Drawn as on a screen of that scale: the window's painting is the same.
+        QImage shot((QSizeF(form->size()) * ratio).toSize(), QImage::Format_ARGB32);
+        shot.setDevicePixelRatio(ratio);
+        shot.fill(Qt::transparent);
+        form->render(&shot);
+        if (qEnvironmentVariableIsSet("KESTAL_SCREENSHOTS"))
+            shot.save(qEnvironmentVariable("KESTAL_SCREENSHOTS") +
+                      QString("/frames_at_%1_percent.png").arg(qRound(ratio * 100)));
+        for (const TShape* frame : {form->Shape1, form->Shape2}) {
+            const QRect g = frame->geometry();
+            const QList<QPair<QString, QRect>> edges = {
+                {"top", QRect(g.left(), g.top(), g.width(), 1)},
+                {"bottom", QRect(g.left(), g.bottom(), g.width(), 1)},
+                {"left", QRect(g.left(), g.top(), 1, g.height())},
+                {"right", QRect(g.right(), g.top(), 1, g.height())},
+            };
+            for (const auto& [name, edge] : edges)
+                QVERIFY2(edgeIsWhole(shot, edge, ratio),
+                         qPrintable(frame->objectName() + ' ' + name));
+        }
     }
 
     // A broken picture or geometry shows in a handful of pixels of the rendered window.

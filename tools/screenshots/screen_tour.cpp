@@ -147,6 +147,30 @@ void updateQuestionScreen(const WindowDriver& driver) {
         throw TourError(failure.toStdString());
 }
 
+// The service's longer messages, which wrap within the white panel: a locked account's
+// refusal and the answer to a customer who may not ask for a call yet.
+void longMessageScreens(const WindowDriver& driver) {
+    auto form = openWindow();
+    WindowDriver::waitFor(QStringLiteral("the menu of the returning customer"),
+                          [&] { return menuShown(*form); });
+    WindowDriver::click(form->ChangeUser);
+    WindowDriver::type(form->Edit1, QStringLiteral("verrouille@exemple.fr"));
+    WindowDriver::type(form->Edit2, QStringLiteral("orvane2014"));
+    WindowDriver::click(form->imgValiderLoginButton);
+    WindowDriver::waitFor(QStringLiteral("the refusal of a locked account"),
+                          [&] { return TForm1::visible(form->imgReessayerButton); });
+    driver.saveWindow(*form, QStringLiteral("login_locked"));
+    WindowDriver::click(form->imgReessayerButton);
+    form->Edit1->clear();
+    WindowDriver::type(form->Edit1, QStringLiteral("non.eligible@exemple.fr"));
+    WindowDriver::click(form->imgValiderLoginButton);
+    WindowDriver::waitFor(QStringLiteral("the answer to a customer not eligible"), [&] {
+        return TForm1::visible(form->MessageLabel) && !TForm1::visible(form->LoaderAnim);
+    });
+    driver.saveWindow(*form, QStringLiteral("not_eligible"));
+    closeWindow(form);
+}
+
 } // namespace
 
 void takeTour(const QString& outputDir) {
@@ -160,6 +184,9 @@ void takeTour(const QString& outputDir) {
     closeWindow(form);
     farewellScreen(driver);
     updateQuestionScreen(driver);
+    // The announcing version service is gone with the update question.
+    pointClientAt(standIn.endpoints());
+    longMessageScreens(driver);
 }
 
 } // namespace kestal::screenshots
