@@ -17,11 +17,21 @@ struct LoadedModule {
     std::string failure;
 };
 
+// The program's folder, where the module's place is derived from. The preload takes it on the
+// main thread, while the application object lives (its load may still run while the object
+// goes at exit); a program that never preloads takes it at its first request.
+std::string programFolder() {
+    static std::string folder;
+    static std::once_flag taken;
+    std::call_once(taken, [] { folder = currentProgramFolder(); });
+    return folder;
+}
+
 LoadedModule open() {
     // libcrypto and libcurl read their variables when they are set up.
     const std::shared_lock readsTheEnvironment(environmentLock());
     LoadedModule module;
-    module.functions = openNetworkModule(module.failure);
+    module.functions = openNetworkModule(programFolder(), module.failure);
     if (module.functions == nullptr) {
         qCWarning(lcModule).noquote()
             << "the network module cannot be used:" << QString::fromStdString(module.failure)
@@ -61,7 +71,10 @@ void preloadNetworkModule() {
     static std::once_flag started;
     // Qt's pool is waited for when the application object goes, so a load under way never
     // meets the exit handlers (libcrypto registers its own clean-up there).
-    std::call_once(started, [] { QThreadPool::globalInstance()->start([] { loaded(); }); });
+    std::call_once(started, [] {
+        programFolder();
+        QThreadPool::globalInstance()->start([] { loaded(); });
+    });
 }
 
 void replaceNetworkModule(const network::Functions* functions, const std::string& failure) {

@@ -10,7 +10,11 @@ const network::Functions* loadNetworkModuleFrom(const std::string& path, std::st
     return nullptr;
 }
 
-const network::Functions* openNetworkModule(std::string&) {
+std::string currentProgramFolder() {
+    return {};
+}
+
+const network::Functions* openNetworkModule(const std::string&, std::string&) {
     return &network::functionTable();
 }
 

@@ -16,10 +16,6 @@
 namespace kestal {
 namespace {
 
-std::string text(const QString& s) {
-    return QFile::encodeName(s).toStdString();
-}
-
 // Qt's own check (its version, its build kind), then ours: the interface and this build's
 // identity, all read from the file's metadata before anything of it is loaded.
 std::string metadataRefusal(QPluginLoader& loader, const std::string& path) {
@@ -58,15 +54,24 @@ const network::Functions* loadNetworkModuleFrom(const std::string& path, std::st
     return module->functions();
 }
 
-const network::Functions* openNetworkModule(std::string& failure) {
-    if (QCoreApplication::instance() == nullptr) {
+std::string currentProgramFolder() {
+    if (QCoreApplication::instance() == nullptr)
+        return {};
+    return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+}
+
+const network::Functions* openNetworkModule(const std::string& programFolder,
+                                            std::string& failure) {
+    if (programFolder.empty()) {
         failure = "the program's folder is unknown before its application object exists";
         return nullptr;
     }
-    const QString folder = QDir::cleanPath(QCoreApplication::applicationDirPath() + u'/' +
-                                           QLatin1String(build::NetworkModuleFromProgram));
-    return loadNetworkModuleFrom(text(folder + u'/' + QLatin1String(network::ModuleFileName)),
-                                 failure);
+    const QString folder =
+        QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(programFolder)) + u'/' +
+                        QLatin1String(build::NetworkModuleFromProgram));
+    return loadNetworkModuleFrom(
+        QFile::encodeName(folder + u'/' + QLatin1String(network::ModuleFileName)).toStdString(),
+        failure);
 }
 
 } // namespace kestal
