@@ -2,12 +2,11 @@
 // its token, and the window comes to the front, unless it is going away.
 #include "app/form1.h"
 #include "app/single_instance.h"
+#include "desktop/later_start.h"
 #include "support/temp_config_dir.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
-#include <atomic>
-#include <thread>
 
 using kestal::test::TempConfigDir;
 
@@ -48,20 +47,11 @@ private slots:
         if (goingAway)
             form.CloseImageClick();
 
-        // The later start blocks while it waits for the answer: a thread of its own, while
-        // this one runs the window's events. Joined, so that its result is seen here.
         const ActivationRequest request{"compositor-token-7", "launcher-7_TIME9"};
-        SingleInstance::Start result{};
-        std::atomic<bool> done{false};
-        std::thread later([&] {
-            SingleInstance instance(folder);
-            result = instance.start(request, std::chrono::milliseconds(goingAway ? 300 : 10000));
-            done = true;
-        });
-        const bool finished = QTest::qWaitFor([&] { return done.load(); }, 20000);
-        later.join();
-        QVERIFY(finished);
-        QCOMPARE(result, start);
+        const std::optional<SingleInstance::Start> result = kestal::test::laterStart(
+            folder, request, std::chrono::milliseconds(goingAway ? 300 : 10000));
+        QVERIFY(result.has_value());
+        QCOMPARE(*result, start);
         // A window going away is asked again and again until the later start gives up.
         QVERIFY(goingAway ? received.size() >= 1 : received.size() == 1);
         for (const ActivationRequest& arrived : received)
@@ -118,17 +108,7 @@ private slots:
         const LocalSocket silent = LocalSocket::connectTo(first.socketPath());
         QVERIFY(silent.isValid());
 
-        SingleInstance::Start result{};
-        std::atomic<bool> done{false};
-        std::thread later([&] {
-            SingleInstance instance(folder);
-            result = instance.start({});
-            done = true;
-        });
-        const bool finished = QTest::qWaitFor([&] { return done.load(); }, 20000);
-        later.join();
-        QVERIFY(finished);
-        QCOMPARE(result, SingleInstance::Start::HandedOver);
+        QCOMPARE(kestal::test::laterStart(folder), SingleInstance::Start::HandedOver);
         QCOMPARE(calls, 1);
     }
 };

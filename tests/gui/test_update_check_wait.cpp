@@ -2,6 +2,7 @@
 // a second start of the program, and the customer's input acts neither then nor afterwards;
 // once the answer is there, the login goes on.
 #include "app/single_instance.h"
+#include "desktop/later_start.h"
 #include "gui/client_fixture.h"
 #include "service/transport/network_loader.h"
 
@@ -95,17 +96,7 @@ private slots:
         form.grab().save(QString(KESTAL_SCREENSHOT_DIR) + "/update_check_waiting.png");
 
         // A second start is answered: the running window comes to the front.
-        SingleInstance::Start second{};
-        std::atomic<bool> secondDone{false};
-        std::thread later([&] {
-            SingleInstance instance(folder);
-            second = instance.start({}, std::chrono::seconds(10));
-            secondDone = true;
-        });
-        const bool answered = QTest::qWaitFor([&] { return secondDone.load(); }, 20000);
-        later.join();
-        QVERIFY(answered);
-        QCOMPARE(second, SingleInstance::Start::HandedOver);
+        QCOMPARE(laterStart(folder), SingleInstance::Start::HandedOver);
         QCOMPARE(fronts, 1);
 
         // What the customer does meanwhile acts neither now nor later: the close cross, by
