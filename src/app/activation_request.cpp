@@ -9,6 +9,7 @@ constexpr std::string_view WaylandTokenName = "XDG_ACTIVATION_TOKEN";
 constexpr std::string_view StartupIdName = "DESKTOP_STARTUP_ID";
 
 std::string environmentToken(const char* name) {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main thread sets or reads variables
     const char* value = std::getenv(name);
     if (value == nullptr || !acceptableActivationToken(value))
         return {};

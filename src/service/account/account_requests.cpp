@@ -18,6 +18,7 @@ void appendEscaped(std::string_view typed, Out& out) {
             out += "\\u0027";
         } else if (static_cast<unsigned char>(c) < 0x20) {
             char escape[7];
+            // NOLINTNEXTLINE(cert-err33-c): six characters and the NUL always fit the seven
             std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
             out += escape;
         } else {

@@ -13,6 +13,7 @@ namespace kestal {
 namespace {
 
 std::string env(const char* name) {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main thread sets or reads variables
     const char* value = std::getenv(name);
     return value ? value : "";
 }
@@ -34,6 +35,7 @@ void makePrivate(const std::string& path) {
     if (::chmod(path.c_str(), status.st_mode & 0700) == 0)
         qCInfo(lcSettings) << "settings folder made private to its owner";
     else
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): constant texts for errno values
         qCWarning(lcSettings) << "settings folder cannot be made private:" << std::strerror(errno);
 }
 

@@ -6,13 +6,15 @@
 #include <cctype>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace kestal {
 namespace {
 
 std::string overridden(const char* variable, std::string builtUrl) {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main thread sets or reads variables
     const char* value = std::getenv(variable);
-    return (value && *value) ? std::string(value) : builtUrl;
+    return (value && *value) ? std::string(value) : std::move(builtUrl);
 }
 
 } // namespace
@@ -45,6 +47,7 @@ std::optional<std::string> insecureAccountServiceURL() {
 }
 
 std::string certificateAuthorityFile() {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main thread sets or reads variables
     const char* value = std::getenv("KESTAL_CA_FILE");
     return value ? value : "";
 }

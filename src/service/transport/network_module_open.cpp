@@ -29,6 +29,7 @@ int readProgramRunPath(dl_phdr_info* info, std::size_t, void* data) {
     for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
         if (info->dlpi_phdr[i].p_type == PT_DYNAMIC)
             dynamic =
+                // NOLINTNEXTLINE(performance-no-int-to-ptr): the loader gives addresses as numbers
                 reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
     }
     ElfW(Addr) strings = 0;
@@ -44,6 +45,7 @@ int readProgramRunPath(dl_phdr_info* info, std::size_t, void* data) {
         // writable; elsewhere it is still relative to where the program was loaded.
         if (strings < info->dlpi_addr)
             strings += info->dlpi_addr;
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the loader gives addresses as numbers
         runPath->text = reinterpret_cast<const char*>(strings) + entry->d_un.d_val;
         runPath->found = true;
     }
@@ -80,7 +82,7 @@ Function symbol(void* handle, const char* name) {
 }
 
 // A module file is far smaller; anything larger is not one.
-constexpr std::size_t MaxModuleBytes = 16 * 1024 * 1024;
+constexpr std::size_t MaxModuleBytes = std::size_t{16} * 1024 * 1024;
 
 // Reads the file before the dynamic loader does, on this thread and without its lock: a
 // loader that waited for a stalled file system, or for a pipe put in the module's place,
@@ -90,6 +92,7 @@ constexpr std::size_t MaxModuleBytes = 16 * 1024 * 1024;
 bool isModuleOfThisBuild(const std::string& path, std::string& failure) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): constant texts for errno values
         failure = path + " cannot be opened: " + std::strerror(errno);
         return false;
     }
@@ -129,6 +132,7 @@ const network::Functions* loadNetworkModuleFrom(const std::string& path, std::st
         return nullptr;
     void* const handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): the dynamic loader keeps its error per thread
         const char* why = ::dlerror();
         failure = why ? why : path + " cannot be loaded";
         return nullptr;

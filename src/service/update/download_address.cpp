@@ -95,6 +95,7 @@ std::string defaultDownloadHosts(std::string_view accountHost) {
 }
 
 std::vector<std::string> downloadHosts() {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main thread sets or reads variables
     const char* variable = std::getenv("KESTAL_DOWNLOAD_HOSTS");
     if (variable && *variable)
         return parseHostList(variable);
