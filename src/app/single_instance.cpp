@@ -117,7 +117,7 @@ void acceptWaiting(const LocalSocket& listener, QSocketNotifier* listening,
 } // namespace
 
 std::string SingleInstance::defaultFolder() {
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main thread sets or reads variables
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): called on the main thread, the one that sets them
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr) {
         std::string folder = runtime;
         if (!folder.empty() && folder.back() != '/')

@@ -13,7 +13,7 @@ namespace kestal {
 namespace {
 
 std::string env(const char* name) {
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main thread sets or reads variables
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): called on the main thread, the one that sets them
     const char* value = std::getenv(name);
     return value ? value : "";
 }

@@ -12,7 +12,7 @@ namespace kestal {
 namespace {
 
 std::string overridden(const char* variable, std::string builtUrl) {
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main thread sets or reads variables
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): called on the main thread, the one that sets them
     const char* value = std::getenv(variable);
     return (value && *value) ? std::string(value) : std::move(builtUrl);
 }
@@ -47,7 +47,7 @@ std::optional<std::string> insecureAccountServiceURL() {
 }
 
 std::string certificateAuthorityFile() {
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main thread sets or reads variables
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): called on the main thread, the one that sets them
     const char* value = std::getenv("KESTAL_CA_FILE");
     return value ? value : "";
 }
