@@ -28,7 +28,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # 0755 for the program.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_STRIP_FILES ON)
+# The binaries are stripped as Debian strips those of its own packages, .comment and .note
+# sections included (packaging/debian_strip.cmake), rather than by CPack's plain strip.
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_KESTAL_STRIP ${CMAKE_STRIP})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # No maintainer scripts: nothing needs one. CPack's own dpkg-shlibdeps step would add
@@ -36,6 +39,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # that is opened by its whole path; packaging/debian_depends.cmake runs it instead.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/debian_folder_modes.cmake
+                            ${PROJECT_SOURCE_DIR}/packaging/debian_strip.cmake
                             ${PROJECT_SOURCE_DIR}/packaging/debian_depends.cmake)
 # What the binaries cannot tell, merged with what dpkg-shlibdeps reads from them: the
 # authorities that verify the account service; and libcurl 7.87, the first with

@@ -11,6 +11,7 @@ constexpr std::string_view WaylandTokenName = "XDG_ACTIVATION_TOKEN";
 constexpr std::string_view StartupIdName = "DESKTOP_STARTUP_ID";
 
 std::string environmentToken(const char* name) {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): called on the main thread, the one that sets them
     const char* value = std::getenv(name);
     if (value == nullptr || !acceptableActivationToken(value))
         return {};

@@ -204,9 +204,11 @@ void TLabel::paintEvent(QPaintEvent* event) {
 // The focus only needs a repaint for its frame; QLabel would turn a plain caption into
 // rich text to move a cursor through it.
 void TLabel::focusInEvent(QFocusEvent* event) {
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): QLabel's is what is skipped
     QWidget::focusInEvent(event);
 }
 void TLabel::focusOutEvent(QFocusEvent* event) {
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): QLabel's is what is skipped
     QWidget::focusOutEvent(event);
 }
 
@@ -240,6 +242,8 @@ void TLabel::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 void TLabel::keyPressEvent(QKeyEvent* e) {
     if (!ControlEventDispatch::keyPress(this, *this, e))
+        // QLabel's would give the key to a text control, which a caption does not have.
+        // NOLINTNEXTLINE(bugprone-parent-virtual-call): QLabel's is what is skipped
         QWidget::keyPressEvent(e);
 }
 void TLabel::enterEvent(QEnterEvent*) {
@@ -306,7 +310,7 @@ QColor TEdit::fontColor() const {
 void TEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     if (hasSelectedText())
-        setCursorPosition(text().size());
+        setCursorPosition(static_cast<int>(text().size()));
 }
 
 void TEdit::keyPressEvent(QKeyEvent* event) {

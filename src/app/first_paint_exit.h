@@ -51,6 +51,7 @@ private:
                     static_cast<long long>(
                         std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
                     usage.ru_maxrss, cpuUs);
+        // NOLINTNEXTLINE(cert-err33-c): a lost line fails the benchmark that reads it, not the run
         std::fflush(stdout);
         QCoreApplication::quit();
     }

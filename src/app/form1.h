@@ -200,7 +200,7 @@ public:
     // --- The worker's steps on the main thread ---
     QObject* hostObject() override { return this; }
     std::uint64_t currentSession() const override { return session; }
-    void hideLoaderOf(std::uint64_t session) override;
+    void hideLoaderOf(std::uint64_t ended) override;
     void ShowLoader() override;
     void HideLoader() override;
     void ShowActionText(kestal::Action step) override;

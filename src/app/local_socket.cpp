@@ -89,7 +89,7 @@ bool LocalSocket::sendAll(std::string_view data, Deadline deadline) const {
         if (sent > 0)
             data.remove_prefix(static_cast<std::size_t>(sent));
         else if (sent < 0 && errno == EINTR)
-            continue;
+            continue; // NOLINT(bugprone-branch-clone): one of two reasons to try again
         else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
                  waitFor(POLLOUT, deadline))
             continue;

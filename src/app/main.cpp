@@ -68,12 +68,14 @@ bool opensTheWindow(SingleInstance& instance, int& code) {
         code = 0;
         return false;
     case SingleInstance::Start::NoAnswer:
+        // NOLINTNEXTLINE(cert-err33-c): a message that stderr cannot take has nowhere else to go
         std::fprintf(stderr,
                      "kestal: the program runs already but its window does not answer (%s).\n",
                      instance.socketPath().c_str());
         code = 1;
         return false;
     case SingleInstance::Start::Unguarded:
+        // NOLINTNEXTLINE(cert-err33-c): a message that stderr cannot take has nowhere else to go
         std::fprintf(stderr, "kestal: no folder of this user alone for the lock that keeps a "
                              "second window from opening (XDG_RUNTIME_DIR, settings folder).\n");
         return true;
@@ -94,6 +96,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (const auto url = kestal::insecureAccountServiceURL()) {
+        // NOLINTNEXTLINE(cert-err33-c): a message that stderr cannot take has nowhere else to go
         std::fprintf(stderr,
                      "kestal: the account service receives the customer's password and is "
                      "reached only over https, but its URL is \"%s\" (see KESTAL_ACCOUNT_URL).\n",
@@ -120,6 +123,7 @@ int main(int argc, char* argv[]) {
     // A worker or a version check still waiting for its server must not be waited for, nor
     // outlived by the window it reports to: leave at once.
     if (callsRunning()) {
+        // NOLINTNEXTLINE(cert-err33-c): on the way out, a failed flush has no one left to tell
         std::fflush(nullptr);
         std::_Exit(code);
     }

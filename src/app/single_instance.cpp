@@ -117,6 +117,7 @@ void acceptWaiting(const LocalSocket& listener, QSocketNotifier* listening,
 } // namespace
 
 std::string SingleInstance::defaultFolder() {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): called on the main thread, the one that sets them
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr) {
         std::string folder = runtime;
         if (!folder.empty() && folder.back() != '/')
@@ -124,7 +125,7 @@ std::string SingleInstance::defaultFolder() {
         if (privateFolder(folder) && socketPathFits(folder))
             return folder;
     }
-    const std::string settings = kestal::configDirectory();
+    std::string settings = kestal::configDirectory();
     if (kestal::makeDirectories(settings) && privateFolder(settings) && socketPathFits(settings))
         return settings;
     return {};

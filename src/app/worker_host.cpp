@@ -8,7 +8,7 @@
 #include "service/work_meter.h"
 #include "service/worker/call_thread.h"
 
-#include <string.h>
+#include <string.h> // NOLINT(modernize-deprecated-headers): explicit_bzero is not in <cstring>
 
 namespace {
 

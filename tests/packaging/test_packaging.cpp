@@ -51,8 +51,10 @@ QStringList expectedFiles() {
         files << QString("/usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(AppId);
     // The program loads its network libraries from a module of its own, after its first
     // frame, unless the build links them in.
+    // With it, what lintian says of the module and is no fault, with the reasons.
     if (KESTAL_NETWORK_MODULE_LOADED)
-        files << "/usr/lib/kestal/libkestal_network.so";
+        files << "/usr/lib/kestal/libkestal_network.so"
+              << "/usr/share/lintian/overrides/kestal";
     return files;
 }
 

@@ -19,6 +19,7 @@ void appendEscaped(std::string_view typed, Out& out) {
             out += "\\u0027";
         } else if (isControlByte(c, ControlSet::C0Only)) { // what JSON asks to escape
             char escape[7];
+            // NOLINTNEXTLINE(cert-err33-c): six characters and the NUL always fit the seven
             std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
             out += escape;
         } else {

@@ -41,6 +41,7 @@ std::string CalculatedPassword(std::string_view salt, std::string_view identifie
 }
 
 std::string keySuffix() {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): called on the main thread, the one that sets them
     if (const char* env = std::getenv("KESTAL_KEY_SUFFIX"))
         return env;
     return build::KeySuffix;

@@ -47,6 +47,7 @@ bool writeFileAtomically(const std::string& path, std::string_view contents, std
     const MeasuredWork measured(Work::DiskWrite);
     auto failed = [why](const char* step, int error) {
         if (why != nullptr)
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): constant texts for errno values
             *why = std::string(step) + ": " + std::strerror(error);
         return false;
     };
@@ -73,6 +74,7 @@ bool writeFileAtomically(const std::string& path, std::string_view contents, std
     }
     if (step == nullptr)
         return true;
+    // NOLINTNEXTLINE(cert-err33-c): the failure that matters is the one reported below
     std::remove(temp.c_str());
     return failed(step, error);
 }

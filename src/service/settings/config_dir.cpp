@@ -18,6 +18,7 @@ namespace {
 // The variable's value when it names a folder whatever the current folder is; otherwise
 // nothing (empty).
 std::string absoluteFolderIn(const char* variable) {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): called on the main thread, the one that sets them
     const char* value = std::getenv(variable);
     return value != nullptr && value[0] == '/' ? value : "";
 }
@@ -66,6 +67,7 @@ void makePrivate(const std::string& path) {
     if (::chmod(path.c_str(), status.st_mode & 0700) == 0)
         qCInfo(lcSettings) << "settings folder made private to its owner";
     else
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): constant texts for errno values
         qCWarning(lcSettings) << "settings folder cannot be made private:" << std::strerror(errno);
 }
 

@@ -4,13 +4,16 @@
 #include "service/text/ascii_case.h"
 
 #include <cstdlib>
+#include <string_view>
+#include <utility>
 
 namespace kestal {
 namespace {
 
 std::string overridden(const char* variable, std::string builtUrl) {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): called on the main thread, the one that sets them
     const char* value = std::getenv(variable);
-    return (value && *value) ? std::string(value) : builtUrl;
+    return (value && *value) ? std::string(value) : std::move(builtUrl);
 }
 
 } // namespace
@@ -38,6 +41,7 @@ std::optional<std::string> insecureAccountServiceURL() {
 }
 
 std::string certificateAuthorityFile() {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): called on the main thread, the one that sets them
     const char* value = std::getenv("KESTAL_CA_FILE");
     return value ? value : "";
 }

@@ -18,7 +18,7 @@ using Lines = std::vector<std::string_view>;
 Lines splitLines(std::string_view text);
 
 // The key and value that one answer line holds, or nothing when the line holds no pair.
-std::optional<std::pair<std::string, std::string>> parseKeyValueLine(std::string_view line);
+std::optional<std::pair<std::string, std::string>> parseKeyValueLine(std::string_view raw);
 
 // Value of `key` in the answer, "-1" when no line holds it; the last matching line wins.
 std::string ExtractValue(const Lines& lines, std::string_view key);

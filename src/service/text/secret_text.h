@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <memory>
-#include <string.h>
+#include <string.h> // NOLINT(modernize-deprecated-headers): explicit_bzero is not in <cstring>
 #include <string>
 #include <string_view>
 

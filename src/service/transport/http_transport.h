@@ -18,7 +18,7 @@ struct ProxySettings {
 };
 
 // Every answer of this program's services is small: a larger one is a failed exchange.
-inline constexpr std::size_t MaxAnswerBytes = 1024 * 1024;
+inline constexpr std::size_t MaxAnswerBytes = std::size_t{1024} * 1024;
 
 // The bounds an exchange starts with: each wait for the server, and the whole exchange, so
 // that a server sending a byte now and then cannot keep it alive without end. Only tests

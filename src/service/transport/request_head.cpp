@@ -55,17 +55,17 @@ std::vector<std::string> requestHeaderLines(const RequestUrl& url, Route route,
     const bool plainProxy = route == Route::PlainProxy;
     std::vector<std::string> lines{"Host: " + hostHeaderValue(url)};
     if (plainProxy && !proxyAuthorization.empty())
-        lines.push_back("Proxy-Authorization: " + proxyAuthorization);
-    lines.push_back("Keep-Alive: 300");
-    lines.push_back(plainProxy ? "Proxy-Connection: keep-alive" : "Connection: keep-alive");
+        lines.emplace_back("Proxy-Authorization: " + proxyAuthorization);
+    lines.emplace_back("Keep-Alive: 300");
+    lines.emplace_back(plainProxy ? "Proxy-Connection: keep-alive" : "Connection: keep-alive");
     // Two User-Agent lines, the generic one first: the services have always seen both.
-    lines.push_back("User-Agent: Mozilla/4.0 (compatible; Synapse)");
+    lines.emplace_back("User-Agent: Mozilla/4.0 (compatible; Synapse)");
     if (postBodySize && *postBodySize > 0) {
-        lines.push_back("Content-Type: application/x-www-form-urlencoded");
-        lines.push_back("Content-Length: " + std::to_string(*postBodySize));
+        lines.emplace_back("Content-Type: application/x-www-form-urlencoded");
+        lines.emplace_back("Content-Length: " + std::to_string(*postBodySize));
     }
-    lines.push_back("User-Agent: Desktop Kestal");
-    lines.push_back("Cache-Control: no-cache");
+    lines.emplace_back("User-Agent: Desktop Kestal");
+    lines.emplace_back("Cache-Control: no-cache");
     return lines;
 }
 

@@ -69,6 +69,7 @@ std::string defaultDownloadHosts(std::string_view accountHost) {
 }
 
 std::vector<std::string> downloadHosts() {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): called on the main thread, the one that sets them
     const char* variable = std::getenv("KESTAL_DOWNLOAD_HOSTS");
     if (variable && *variable)
         return parseHostList(variable);

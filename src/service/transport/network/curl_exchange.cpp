@@ -261,6 +261,7 @@ void initialiseCurl() {
         // could raise SIGPIPE and end the program; keep a handler the program set itself.
         struct sigaction current {};
         if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            // NOLINTNEXTLINE(cert-err33-c): the handler it returns was read just above
             std::signal(SIGPIPE, SIG_IGN);
     });
 }
