@@ -48,6 +48,7 @@ std::string writerRefusal(const std::string& path, const struct stat& status) {
 std::string folderRefusal(const std::string& folder) {
     struct stat status {};
     if (::stat(folder.c_str(), &status) != 0)
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): constant texts for errno values
         return folder + " cannot be read: " + std::strerror(errno);
     return writerRefusal(folder, status);
 }
@@ -63,6 +64,7 @@ std::string resolved(const std::string& path) {
 std::string moduleFileRefusal(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): constant texts for errno values
         return path + " cannot be found: " + std::strerror(errno);
     if (!S_ISREG(status.st_mode))
         return path + " is not a regular file";
