@@ -29,7 +29,7 @@ std::string metadataRefusal(QPluginLoader& loader, const std::string& path) {
                                  .value(QLatin1String(network::IdentityKey))
                                  .toString();
     if (identity != QLatin1String(network::BuildIdentity))
-        return path + " is the network module of another build";
+        return path + " comes from a different build of the program";
     return {};
 }
 

@@ -99,7 +99,7 @@ private slots:
         const QString foreign = KESTAL_FOREIGN_MODULE;
         const QString own = KESTAL_OWN_MODULE;
         QTest::newRow("another build")
-            << Place([=](const QString& f) { return copied(foreign, f); }) << "another build"
+            << Place([=](const QString& f) { return copied(foreign, f); }) << "different build"
             << false;
         QTest::newRow("not a plugin")
             << Place([](const QString& f) { return copied(KESTAL_ANONYMOUS_MODULE, f); })
