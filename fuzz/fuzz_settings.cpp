@@ -1,7 +1,7 @@
 // The settings store on content from the input: after a successful write the key reads
 // back as written (less the blanks the format drops around a value) and every other key of
 // every section reads as before; a key or value holding CR, LF or NUL is refused and leaves
-// the file byte for byte as it was. No temporary file is left.
+// the file byte for byte as it was. No temporary file is left (the folder's lock file stays).
 //
 // Most inputs check the text functions the store reads and writes the file through
 // (ini_text.h), on the bytes alone: an input through the file costs about six times as much.
@@ -12,6 +12,7 @@
 // The keys written are the program's own kind of key (letters, digits, "_"): every key the
 // program writes is a constant of that kind, while a value comes from a server.
 #include "fuzz_check.h"
+#include "service/settings/folder_lock.h"
 #include "service/settings/ini_file.h"
 #include "service/settings/ini_text.h"
 
@@ -180,6 +181,15 @@ void checkText(const std::string& content, const Names& names, const std::string
     checkWritten(textReader(after), names, before, key, value);
 }
 
+// The files of the work folder but the lock file, which a write leaves there on purpose:
+// it is the folder's lock for every later write, not a leftover of this one.
+std::ptrdiff_t filesBesideTheLock() {
+    return std::count_if(fs::directory_iterator(workFolder()), fs::directory_iterator(),
+                         [](const fs::directory_entry& entry) {
+                             return entry.path().filename() != kestal::FolderLock::LockFileName;
+                         });
+}
+
 void checkFile(const std::string& content, const Names& names, const std::string& key,
                const std::string& value) {
     const fs::path path = workFolder() / "config";
@@ -198,8 +208,7 @@ void checkFile(const std::string& content, const Names& names, const std::string
                    "the file holds the text that iniTextWithValue makes");
         checkWritten(fileReader(path), names, before, key, value);
     }
-    FUZZ_CHECK(std::distance(fs::directory_iterator(workFolder()), fs::directory_iterator()) == 1,
-               "no temporary file is left");
+    FUZZ_CHECK(filesBesideTheLock() == 1, "no temporary file is left");
 }
 
 } // namespace
