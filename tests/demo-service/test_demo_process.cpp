@@ -72,6 +72,17 @@ void TestDemoProcess::servesUntilTerminated() {
     const auto version = plain.Get("/CheckDesktopVersion?");
     QVERIFY(version);
     QVERIFY(version->body.starts_with("LastVersion:1.2\r\n"));
+    // The stand-in checks the request password with the client's own code, network module
+    // included: a wrong one is refused by the service, not failed by the stand-in (500).
+    const auto salt = plain.Get("/button?");
+    QVERIFY(salt && salt->body.starts_with("Salt:"));
+    const std::string saltValue = salt->body.substr(5, salt->body.find_first_of("\r\n") - 5);
+    const auto refused = plain.Post(
+        "/button", "Id=1234&Salt=" + saltValue + "&Pwd=wrong&KestalDigital=1&Methode=ELIGIBILITE",
+        "application/x-www-form-urlencoded");
+    QVERIFY(refused);
+    QCOMPARE(refused->status, 200);
+    QVERIFY(refused->body.starts_with("Statut:KO\r\n"));
 
     process.terminate();
     QVERIFY(process.waitForFinished(30000));
@@ -82,6 +93,7 @@ void TestDemoProcess::servesUntilTerminated() {
     QVERIFY(out.contains(env["KESTAL_CA_FILE"]));
     QVERIFY(out.contains("AbCd1234"));
     QVERIFY(out.contains("GET /CheckDesktopVersion -> LastVersion 1.2"));
+    QVERIFY(out.contains("KO wrong password"));
 }
 
 void TestDemoProcess::refusesBadOptions_data() {

@@ -3,6 +3,7 @@
 #include "demo-service/endpoints_file.h"
 #include "demo-service/options.h"
 
+#include <QCoreApplication>
 #include <csignal>
 #include <exception>
 #include <iostream>
@@ -15,12 +16,12 @@ using namespace kestal::demo;
 // Blocked before any server thread exists, so that every thread inherits the mask and the
 // signals wait for sigwait() in main instead of interrupting a request.
 sigset_t blockStopSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    return signals;
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    return stopSignals;
 }
 
 void printStart(const DemoServer& server) {
@@ -39,11 +40,11 @@ void printStart(const DemoServer& server) {
 int run(const DemoOptions& options) {
     // A client that hangs up before its TLS answer is written must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
-    const sigset_t signals = blockStopSignals();
+    const sigset_t stopSignals = blockStopSignals();
     DemoServer server(options, std::cout);
     printStart(server);
     int received = 0;
-    sigwait(&signals, &received);
+    sigwait(&stopSignals, &received);
     std::cout << "Stopping (signal " << received << ").\n";
     server.stop();
     return 0;
@@ -58,6 +59,9 @@ int main(int argc, char* argv[]) {
             std::cout << usageText(argv[0]);
             return 0;
         }
+        // The request password is checked with the client's own code, whose network module
+        // is found beside the program through its application object.
+        const QCoreApplication application(argc, argv);
         return run(options);
     } catch (const OptionsError& e) {
         std::cerr << e.what() << "\n" << usageText(argv[0]);
