@@ -3,7 +3,6 @@
 #include "app/form1.h"
 #include "app/screen_focus.h"
 
-#include <QApplication>
 #include <algorithm>
 
 std::vector<QWidget*> TForm1::keyboardOrder() const {
@@ -45,17 +44,4 @@ std::vector<QWidget*> TForm1::focusLandings() const {
         captions.push_back(item.CaptionLabel);
     landings.insert(rows, captions.begin(), captions.end());
     return landings;
-}
-
-// A control that is hidden while it has the focus would pass it on to the next one in the
-// chain, which may be a quit or log-out control that a second Enter then runs. The window
-// holds the focus instead until the new screen's first control takes it (ScreenFocus).
-bool TForm1::focusNextPrevChild(bool next) {
-    const QWidget* focused = QApplication::focusWidget();
-    if (focused && focused != this && !focused->isVisible() && isAncestorOf(focused)) {
-        setFocus(Qt::OtherFocusReason);
-        screenFocus_->lost();
-        return true;
-    }
-    return QWidget::focusNextPrevChild(next);
 }

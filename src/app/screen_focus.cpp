@@ -16,9 +16,19 @@ void ScreenFocus::watch(QWidget* control) {
     control->installEventFilter(this);
 }
 
+// The window's own focus control, hidden by a screen change: Qt passes the focus on to the
+// next control in the chain only while the window is active, and that may be a quit or
+// log-out control that a second Enter then runs. An inactive window (no window manager, or
+// the customer busy elsewhere) would keep it on the hidden control, which would still take
+// the keys. Either way the window holds it until the new screen is there.
 bool ScreenFocus::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && lost_)
         settleLater();
+    if (event->type() == QEvent::Hide && !event->spontaneous() &&
+        watched == window_->focusWidget() && static_cast<QWidget*>(watched)->isHidden()) {
+        window_->setFocus(Qt::OtherFocusReason);
+        lost();
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -15,15 +15,15 @@ class ScreenFocus : public QObject {
 public:
     // `landings`: the controls that may take the focus, in Tab order.
     ScreenFocus(QWidget* window, std::function<std::vector<QWidget*>()> landings);
-    // The control that held the focus was hidden; the window holds it now.
-    void lost();
-    // Shown, `control` may be where the focus lands.
+    // Watched, `control` hands the focus to the window when it is hidden holding it, and may
+    // be where the focus lands once shown.
     void watch(QWidget* control);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void lost();
     void settleLater();
     void settle();
     QWidget* window_;

@@ -345,6 +345,51 @@ private slots:
         QVERIFY(QApplication::focusWidget()->isVisible());
     }
 
+    // A window that is not the active one (no window manager, or the customer busy in
+    // another window) still takes the keys the window system gives it, at its own focus
+    // control: a screen change must not leave that on a hidden control either.
+    void focusOfTheNextScreenInAnInactiveWindow_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("enterIn");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("login accepted: the first topic") << "bon"
+                                                         << "Edit2"
+                                                         << "topic:Ma commande";
+        QTest::newRow("refused login: Réessayer") << "mauvais"
+                                                  << "Edit2"
+                                                  << "imgReessayerButton";
+        QTest::newRow("Retour of the reset screen") << ""
+                                                    << "imgReturnLoginButton"
+                                                    << "Edit1";
+    }
+    void focusOfTheNextScreenInAnInactiveWindow() {
+        QFETCH(QString, password);
+        QFETCH(QString, enterIn);
+        QFETCH(QString, focus);
+        FakeServices services;
+        services.account = accountAnswer;
+        services.eligibilityAnswer = topicAnswer(services);
+        auto form = activeForm();
+        QVERIFY(form);
+        if (enterIn == "imgReturnLoginButton")
+            QVERIFY(pressEnterOn(*form, "MDPOubli"));
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        form->Edit1->setText("client@exemple.fr");
+        form->Edit2->setText(password);
+        control(*form, enterIn)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->windowHandle(), Qt::Key_Return);
+        QVERIFY(settle());
+        QCOMPARE(nameOf(*form, form->focusWidget()), focus);
+        // The next Enter acts on the new screen, not on the hidden control.
+        ModalAnswerer answers({"enter"});
+        QTest::keyClick(form->windowHandle(), Qt::Key_Return);
+        QVERIFY(settle());
+        QVERIFY(answers.seen.empty());
+    }
+
     // Enter held down, or pressed once more, after choosing a topic asks for no call.
     void secondEnterAfterATopicAsksNoCall() {
         FakeServices services;
