@@ -5,6 +5,7 @@
 #include "service/transport/http_transport.h"
 #include "support/fake_http_server.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -169,7 +170,9 @@ void benchKeyValue() {
 
 } // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+    // The transport finds its network module beside the program through the application object.
+    const QCoreApplication app(argc, argv);
     benchTransport();
     benchKeyValue();
     return 0;
