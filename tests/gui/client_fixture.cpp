@@ -7,8 +7,24 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
+#include <chrono>
+#include <thread>
 
 namespace kestal::test {
+
+void EligibilityLatch::hold(FakeServices& services, int which) {
+    services.beforeEligibility = [state = state_, which](int n) {
+        if (n != which)
+            return;
+        state->arrived = true;
+        for (int i = 0; i < 2000 && !state->released; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+}
+
+bool EligibilityLatch::waitUntilHeld() const {
+    return QTest::qWaitFor([this] { return state_->arrived.load(); }, 20000);
+}
 
 ModalAnswerer::ModalAnswerer(QStringList answers) : answers_(std::move(answers)) {
     connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::poll);

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,29 @@ private:
     QStringList answers_;
     QTimer timer_;
     QPointer<QWidget> lastAnswered_;
+};
+
+// Holds one eligibility answer of the fake services back until released, so that a test can
+// act while the worker waits for its server. What the fake server's thread reads is shared
+// with it, so that it outlives the latch; a latch that goes releases what it holds.
+class EligibilityLatch {
+public:
+    EligibilityLatch() = default;
+    ~EligibilityLatch() { release(); }
+    EligibilityLatch(const EligibilityLatch&) = delete;
+    EligibilityLatch& operator=(const EligibilityLatch&) = delete;
+
+    // Holds the `which`-th eligibility request (1 for the first).
+    void hold(FakeServices& services, int which);
+    bool waitUntilHeld() const;
+    void release() { state_->released = true; }
+
+private:
+    struct State {
+        std::atomic<bool> arrived{false};
+        std::atomic<bool> released{false};
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // A window shown and made the active one, so that the keyboard reaches it; null when the

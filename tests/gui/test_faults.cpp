@@ -16,8 +16,6 @@
 
 #include <QProcess>
 #include <QtTest>
-#include <atomic>
-#include <thread>
 
 using namespace kestal::test;
 using namespace std::chrono_literals;
@@ -297,19 +295,13 @@ private:
             form.StartDelayedTimerTimer();
             break;
         case Action::LogOutDuringEligibility: {
-            std::atomic<bool> arrived{false};
-            std::atomic<bool> released{false};
-            services.beforeEligibility = [&](int) {
-                arrived = true;
-                for (int i = 0; i < 2000 && !released; ++i)
-                    std::this_thread::sleep_for(5ms);
-            };
+            EligibilityLatch latch;
+            latch.hold(services, 1);
             form.StartDelayedTimerTimer();
-            QVERIFY(QTest::qWaitFor([&] { return arrived.load(); }, 20000));
+            QVERIFY(latch.waitUntilHeld());
             click(form.ChangeUser);
-            released = true;
+            latch.release();
             QVERIFY(waitForWorkers());
-            services.beforeEligibility = nullptr;
             break;
         }
         case Action::ProgramStart:

@@ -6,12 +6,8 @@
 #include "service/worker/call_thread.h"
 
 #include <QtTest>
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 using namespace kestal::test;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -22,29 +18,6 @@ std::string topics(const FakeServices& services, const std::string& prefix) {
            prefix + "A;" + icons + "a;" + prefix + " un;0\r\nComp2:" + prefix + "B;" + icons +
            "b;" + prefix + " deux;0\r\n";
 }
-
-// Holds the eligibility answers back until released, so that the test can act while the
-// worker waits for its server.
-class Latch {
-public:
-    void hold(FakeServices& services, int which) {
-        services.beforeEligibility = [this, which](int n) {
-            if (n != which)
-                return;
-            arrived_ = true;
-            for (int i = 0; i < 2000 && !released_; ++i)
-                std::this_thread::sleep_for(5ms);
-        };
-    }
-    bool waitUntilHeld() const {
-        return QTest::qWaitFor([this] { return arrived_.load(); }, 20000);
-    }
-    void release() { released_ = true; }
-
-private:
-    std::atomic<bool> arrived_{false};
-    std::atomic<bool> released_{false};
-};
 
 // A returning customer (identifier 1234): the window asks for their topic list at once.
 void rememberCustomer(FakeServices& services) {
@@ -127,7 +100,7 @@ private slots:
     void logOutDuringSlowEligibility() {
         FakeServices services;
         services.eligibilityAnswer = topics(services, "Ancien");
-        Latch latch;
+        EligibilityLatch latch;
         latch.hold(services, 1);
         rememberCustomer(services);
         TForm1 form;
@@ -156,7 +129,7 @@ private slots:
     void nextCustomerWhileTheFirstWorkerRuns() {
         FakeServices services;
         services.eligibilityAnswer = topics(services, "Ancien");
-        Latch latch;
+        EligibilityLatch latch;
         latch.hold(services, 1);
         rememberCustomer(services);
         services.userId = std::string(12, ' ') + "5678";
@@ -227,7 +200,7 @@ private slots:
     void twoWorkersAtOnce() {
         FakeServices services;
         services.eligibilityAnswer = topics(services, "Lent");
-        Latch latch;
+        EligibilityLatch latch;
         latch.hold(services, 1);
         rememberCustomer(services);
         TForm1 form;
