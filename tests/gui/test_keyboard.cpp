@@ -34,6 +34,13 @@ Reply accountAnswer(const RecordedRequest& request) {
     return jsonReply(R"({"result":{"status":"200","message":"x"}})");
 }
 
+// The account service of accountAnswer and the topics of topicAnswer: a visit that reaches
+// the menu.
+void answerUpToTheMenu(FakeServices& services) {
+    services.account = accountAnswer;
+    services.eligibilityAnswer = topicAnswer(services);
+}
+
 // A control by its layout name, or a topic row's text as "topic:" + its title.
 QWidget* control(TForm1& form, const QString& name) {
     if (name.startsWith("topic:")) {
@@ -332,8 +339,7 @@ private slots:
         QFETCH(QStringList, enterOn);
         QFETCH(QString, focus);
         FakeServices services;
-        services.account = accountAnswer;
-        services.eligibilityAnswer = topicAnswer(services);
+        answerUpToTheMenu(services);
         auto form = activeForm();
         QVERIFY(form);
         form->Edit1->setText(email);
@@ -367,8 +373,7 @@ private slots:
         QFETCH(QString, enterIn);
         QFETCH(QString, focus);
         FakeServices services;
-        services.account = accountAnswer;
-        services.eligibilityAnswer = topicAnswer(services);
+        answerUpToTheMenu(services);
         auto form = activeForm();
         QVERIFY(form);
         if (enterIn == "imgReturnLoginButton")
@@ -393,8 +398,7 @@ private slots:
     // Enter held down, or pressed once more, after choosing a topic asks for no call.
     void secondEnterAfterATopicAsksNoCall() {
         FakeServices services;
-        services.account = accountAnswer;
-        services.eligibilityAnswer = topicAnswer(services);
+        answerUpToTheMenu(services);
         auto form = activeForm();
         QVERIFY(form);
         form->Edit1->setText("client@exemple.fr");
