@@ -1,7 +1,7 @@
 // The request a second start sends to the running copy: a text is read only when it is a
 // whole request written exactly as the writer writes it, and any two tokens that may
 // travel come back as they were sent.
-#include "app/activation_request.h"
+#include "desktop/activation_request.h"
 #include "fuzz_check.h"
 
 #include <cstddef>

@@ -4,10 +4,10 @@
 // answer, log out; again. Resident memory every 100 visits; open descriptors and live
 // threads before the first visit and after the last.
 //   build/bench/soak/bench_soak [visits]      (default 1000)
-#include "app/calls_running.h"
-#include "app/form1.h"
 #include "demo-service/demo_server.h"
+#include "service/worker/calls_running.h"
 #include "support/temp_config_dir.h"
+#include "window/form1.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // The floor of a window that shows text: frameless, 400 x 300, the client's background
 // picture and one label in the client's font, measured by the same first-paint hook as the
 // client. No Qt program can show its login screen for less; the client is compared to it.
-#include "app/first_paint_exit.h"
-#include "app/fonts.h"
+#include "controls/fonts.h"
+#include "desktop/first_paint_exit.h"
 
 #include <QApplication>
 #include <QLabel>

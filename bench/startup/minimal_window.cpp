@@ -1,7 +1,7 @@
 // The yardstick of the start-up benchmark: a frameless 400 x 300 window and nothing else,
 // measured by the same first-paint hook as the client. Built a second time with the
 // client's network libraries linked in, to show what loading them alone costs.
-#include "app/first_paint_exit.h"
+#include "desktop/first_paint_exit.h"
 
 #include <QApplication>
 #include <QWidget>

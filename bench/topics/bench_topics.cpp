@@ -1,11 +1,11 @@
 // Prints figures, asserts nothing: the time to read topic lists of 500 and 1 000 entries and
 // to refuse one of 50 000 (the key/value index of the answer, then readTopicList), and the time to
 // build the topic menu of 500 entries on the offscreen platform with no icon in the cache.
-#include "app/form1.h"
 #include "service/callback/topic_list.h"
 #include "service/text/key_value.h"
 #include "service/unreadable_answer.h"
 #include "support/temp_config_dir.h"
+#include "window/form1.h"
 
 #include <QApplication>
 #include <algorithm>

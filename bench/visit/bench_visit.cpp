@@ -7,11 +7,11 @@
 // waits (the 34-step icon animation, the loader's frames, the settings file written through
 // to the disk at each write), the window's deferred repaints, and the rest.
 //   bench_visit [visits (default: 20)]
-#include "app/calls_running.h"
-#include "app/form1.h"
 #include "demo-service/demo_server.h"
 #include "service/work_meter.h"
+#include "service/worker/calls_running.h"
 #include "support/temp_config_dir.h"
+#include "window/form1.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 // The busy indicator and the retry button.
-#include "app/form1.h"
 #include "service/work_meter.h"
 #include "service/worker/retry_route.h"
+#include "window/form1.h"
 
 void TForm1::LoadingAnimTimerTimer() {
     const kestal::MeasuredWork measured(kestal::Work::Animation);

@@ -1,7 +1,7 @@
 // The two ends of a call-back request: asking for the topics, and confirming or declining
 // the call once a topic is chosen.
-#include "app/form1.h"
 #include "service/callback/request_password.h"
+#include "window/form1.h"
 
 namespace {
 

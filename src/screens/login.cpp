@@ -1,12 +1,7 @@
 // The login screen and the log-out icon.
-#include "app/form1.h"
 #include "screens/login_texts.h"
 #include "service/text/blanks.h"
-
-void TForm1::showErrorBox(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, texts::ErrorBoxTitle, text, QMessageBox::Ok, this);
-    box.exec();
-}
+#include "window/form1.h"
 
 void TForm1::LoginECButtonClick() {
     const bool emailBlank = kestal::isBlankText(Edit1->text());

@@ -1,6 +1,6 @@
 // The password reset screen: the login screen without its password row.
-#include "app/form1.h"
 #include "service/text/blanks.h"
+#include "window/form1.h"
 
 namespace {
 

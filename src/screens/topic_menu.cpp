@@ -1,22 +1,17 @@
 // The menu of request topics: one grey bar with an icon and a text per entry, groups that
 // open the next level, a back arrow, and the confirmation question for a chosen topic.
-#include "app/fonts.h"
-#include "app/form1.h"
-#include "app/screen_focus.h"
+#include "controls/fonts.h"
+#include "controls/screen_focus.h"
 #include "service/callback/icon_cache.h"
 #include "service/callback/menu_navigation.h"
-#include "service/log_categories.h"
-#include "service/transport/http_transport.h"
 #include "service/work_meter.h"
+#include "window/form1.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <algorithm>
-#include <fstream>
 
 namespace {
 
@@ -36,34 +31,13 @@ int TagOf(QObject* sender) {
     return control ? control->Tag : -2;
 }
 
-// The bytes of a file of the icon cache (no more than an answer may hold), read by the
-// file system's own name for it, without a round trip through text.
-QByteArray cachedBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    const std::streamoff length = file ? std::streamoff(file.tellg()) : 0;
-    QByteArray bytes(
-        qsizetype(std::clamp<std::streamoff>(length, 0, std::streamoff(kestal::MaxAnswerBytes))),
-        Qt::Uninitialized);
-    file.seekg(0);
-    file.read(bytes.data(), bytes.size());
-    bytes.truncate(qsizetype(file.gcount()));
-    return bytes;
-}
-
 // A cached icon, decoded straight at the size the menu shows it. A file that is not a
-// whole, readable picture of at most MaxIconSide pixels a side shows as an empty square;
-// it is checked before Qt's reader sees it, whose PNG library would write its complaints
-// about a broken file on standard error.
+// whole, readable picture of at most MaxIconSide pixels a side shows as an empty square.
 QPixmap iconPicture(const std::string& path, qreal ratio) {
-    QByteArray bytes = cachedBytes(path);
-    if (bytes.isEmpty()) // not fetched: its exchange said why
+    const std::string cached = kestal::cachedIcon(path);
+    if (cached.empty())
         return {};
-    if (!kestal::isUsableIcon(std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
-        qCInfo(kestal::lcCallback).noquote()
-            << "cached icon" << QFile::decodeName(QByteArray::fromStdString(path))
-            << "is not a usable picture";
-        return {};
-    }
+    QByteArray bytes = QByteArray::fromStdString(cached);
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer, "png");
     const QSize size = reader.size();

@@ -1,18 +1,15 @@
 // Asks the version service for the current desktop version and offers its download.
-#include "app/form1.h"
-#include "app/off_main_thread.h"
-#include "app/user_input_hold.h"
+#include "controls/user_input_hold.h"
 #include "service/log_categories.h"
 #include "service/settings/endpoints.h"
-#include "service/transport/transport_setup.h"
+#include "service/settings/transport_setup.h"
 #include "service/update/download_address.h"
 #include "service/update/update_decision.h"
+#include "service/update/version_check.h"
+#include "window/form1.h"
 
 #include <QDesktopServices>
-#include <QGuiApplication>
-#include <QTimer>
 #include <QUrl>
-#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -46,43 +43,19 @@ void logDecision(const std::string& answer, const kestal::UpdateDecision& decisi
 // its time. The customer's next step needs the answer first, so what they do meanwhile is
 // dropped, as a window that waited would have let nothing act. `then`, the caller's next
 // step, runs once the check is over; a check asked for while one runs asks nothing more and
-// runs its `then` after the running one's. The whole check, a slow load of the network
-// module included, is bounded by one read time-out, not by the longer bound of the others.
+// runs its `then` after the running one's.
 void TForm1::UpdateCheck(std::function<void()> then) {
     if (then)
         afterUpdateCheck_.push_back(std::move(then));
     if (updateCheckHold_)
         return;
     updateCheckHold_ = std::make_unique<UserInputHold>();
-    const std::uint64_t check = ++updateChecks_;
-    kestal::TransportOptions options = kestal::transportFor(UseProxy, IniPropStorage1.file());
-    options.exchangeLimit = options.readTimeout;
-    options.label = {"version", "version check"};
-    struct Exchange {
-        std::string answer;
-        std::int32_t startTime = 0;
-        std::atomic<bool> givenUp{false};
-    };
-    auto exchange = std::make_shared<Exchange>();
-    options.abandoned = [exchange] { return exchange->givenUp.load(); };
-    runOffMainThread(
-        this,
-        [options, url = VersionServiceURL().toStdString(), exchange] {
-            kestal::ProxyHttpGetURL(options, url, std::string(), exchange->answer,
-                                    exchange->startTime);
-        },
-        [this, exchange, check] {
-            if (check != updateChecks_ || !updateCheckHold_)
-                return; // given up already
-            RequestStartTime = exchange->startTime;
-            endUpdateCheck(exchange->answer);
-        });
-    QTimer::singleShot(options.readTimeout, this, [this, exchange, check] {
-        if (check != updateChecks_ || !updateCheckHold_)
-            return;
-        exchange->givenUp = true;
-        endUpdateCheck(std::string());
-    });
+    kestal::askVersionService(this, kestal::transportFor(UseProxy, IniPropStorage1.file()),
+                              kestal::endpointsFor(RecetteMode).VersionServiceURL,
+                              [this](const kestal::VersionAnswer& answer) {
+                                  RequestStartTime = answer.startTime.value_or(RequestStartTime);
+                                  endUpdateCheck(answer.body);
+                              });
 }
 
 bool TForm1::updateCheckRunning() const {
@@ -91,7 +64,6 @@ bool TForm1::updateCheckRunning() const {
 
 void TForm1::endUpdateCheck(const std::string& answer) {
     updateCheckHold_.reset();
-    endDragHeldDuringCheck();
     offerUpdate(answer);
     for (const std::function<void()>& next : std::exchange(afterUpdateCheck_, {}))
         next();
@@ -110,13 +82,6 @@ void TForm1::offerUpdate(const std::string& answer) {
     notice.exec();
     QDesktopServices::openUrl(QUrl(QString::fromStdString(decision.downloadUrl), QUrl::StrictMode));
     close();
-}
-
-// A drag whose button was let go during the check: the release was dropped with the rest,
-// so the window would otherwise stay stuck to the pointer.
-void TForm1::endDragHeldDuringCheck() {
-    if (Dragging && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
-        FormMouseUp(this, Qt::LeftButton, Qt::NoModifier, DragOffsetX, DragOffsetY);
 }
 
 void TForm1::UpdateCheckButtonClick() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/single_instance.h"
+#include "desktop/single_instance.h"
 
 #include <QTest>
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/single_instance.h"
+#include "desktop/single_instance.h"
 
 #include <QDir>
 #include <QProcess>
@@ -53,7 +53,8 @@ public:
     static bool waitUntilListening(const QString& socketPath) {
         return QTest::qWaitFor(
             [&socketPath] {
-                return LocalSocket::connectTo(QFile::encodeName(socketPath).toStdString())
+                return kestal::sys::LocalChannel::connectTo(
+                           QFile::encodeName(socketPath).toStdString())
                     .isValid();
             },
             StartTimeMs);

@@ -1,6 +1,6 @@
 // The request a second start hands to the running copy: written, read back, and refused
 // whenever it is anything but a whole request.
-#include "app/activation_request.h"
+#include "desktop/activation_request.h"
 
 #include <QTest>
 

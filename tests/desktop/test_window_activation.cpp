@@ -1,9 +1,9 @@
 // The running window as a later start reaches it: the request arrives over the socket with
 // its token, and the window comes to the front, unless it is going away.
-#include "app/form1.h"
-#include "app/single_instance.h"
 #include "desktop/later_start.h"
+#include "desktop/single_instance.h"
 #include "support/temp_config_dir.h"
+#include "window/form1.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -82,7 +82,8 @@ private slots:
             ++calls;
             return true;
         }));
-        const LocalSocket stranger = LocalSocket::connectTo(first.socketPath());
+        const kestal::sys::LocalChannel stranger =
+            kestal::sys::LocalChannel::connectTo(first.socketPath());
         QVERIFY(stranger.isValid());
         QVERIFY(stranger.sendAll(text.toStdString(),
                                  std::chrono::steady_clock::now() + std::chrono::seconds(5)));
@@ -105,7 +106,8 @@ private slots:
             ++calls;
             return true;
         }));
-        const LocalSocket silent = LocalSocket::connectTo(first.socketPath());
+        const kestal::sys::LocalChannel silent =
+            kestal::sys::LocalChannel::connectTo(first.socketPath());
         QVERIFY(silent.isValid());
 
         QCOMPARE(kestal::test::laterStart(folder), SingleInstance::Start::HandedOver);

@@ -1,9 +1,9 @@
 // Whole visits of a customer: the real window, driven with mouse and keyboard events,
 // against the local stand-in of the three services on 127.0.0.1.
-#include "app/calls_running.h"
-#include "app/form1.h"
 #include "demo-service/demo_server.h"
+#include "service/worker/calls_running.h"
 #include "support/temp_config_dir.h"
+#include "window/form1.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>

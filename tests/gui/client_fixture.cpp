@@ -1,6 +1,6 @@
 #include "gui/client_fixture.h"
 
-#include "app/calls_running.h"
+#include "service/worker/calls_running.h"
 
 #include <QAbstractButton>
 #include <QApplication>

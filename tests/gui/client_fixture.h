@@ -3,8 +3,8 @@
 // What the GUI tests of a visit need besides the fake services (support/fake_services.h):
 // helpers to answer modal boxes, to click as the customer does and to wait for workers.
 
-#include "app/form1.h"
 #include "support/fake_services.h"
+#include "window/form1.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,10 +1,10 @@
 // Every screen as a keyboard and screen reader user meets it: each visible control that
 // does something has a name and a role, Tab reaches it, Enter and Space run it, the focus
 // is drawn, the mouse never moves the focus, and new messages are announced.
-#include "app/form1.h"
 #include "gui/client_fixture.h"
 #include "gui/menu_fixture.h"
 #include "support/temp_config_dir.h"
+#include "window/form1.h"
 
 #include <QAccessible>
 #include <QPlainTextEdit>

@@ -2,9 +2,9 @@
 // after it (libcurl stands for them: the test support links libcrypto itself), on a thread
 // of their own, and the window icon is set once the frame is shown. A build that links the
 // network code into the program has them from the start.
-#include "app/form1.h"
 #include "build_config.h"
 #include "support/temp_config_dir.h"
+#include "window/form1.h"
 
 #include <QtTest>
 #include <dlfcn.h>

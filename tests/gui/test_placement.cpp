@@ -1,7 +1,7 @@
 // Where the window first appears on a desktop of two screens side by side: centred on the
 // screen that holds the pointer, never across the seam between them.
-#include "app/form1.h"
 #include "support/temp_config_dir.h"
+#include "window/form1.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 // The window on a screen of device pixel ratio 2 (200 % scaling): every picture comes from
 // its drawing at twice the size, so its edges stay sharp, while the layout keeps its sizes
 // in logical pixels.
-#include "app/form1.h"
-#include "app/image_list.h"
+#include "controls/image_list.h"
 #include "support/temp_config_dir.h"
+#include "window/form1.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 #include "screenshots/screen_tour.h"
 
-#include "app/form1.h"
 #include "demo-service/demo_server.h"
 #include "screenshots/window_driver.h"
+#include "window/form1.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "screenshots/window_driver.h"
 
-#include "app/calls_running.h"
-#include "app/form1.h"
+#include "service/worker/calls_running.h"
+#include "window/form1.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

@@ -5,6 +5,7 @@
 #include "service/callback/icon_cache.h"
 #include "service/callback/request_password.h"
 #include "service/log_categories.h"
+#include "service/system/native_path.h"
 #include "service/text/key_value.h"
 #include "service/worker/call_thread.h"
 
@@ -120,7 +121,8 @@ void TCallThread::fetchIcons(const std::vector<kestal::TopicEntry>& topics) {
     for (const kestal::TopicEntry& topic : topics) {
         const std::string path = context_.configDir + topic.IconFile;
         std::error_code error;
-        if (sessionEnded() || std::filesystem::exists(path, error) || kestal::iconFailed(path))
+        if (sessionEnded() || std::filesystem::exists(kestal::sys::fileSystemPath(path), error) ||
+            kestal::iconFailed(path))
             continue;
         kestal::TransportOptions options = requestOptions(Callback, "icon");
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -23,6 +23,11 @@ bool isUsableIcon(std::string_view bytes);
 // and otherwise says why in `why` when given.
 bool storeIcon(const std::string& path, std::string_view bytes, std::string* why = nullptr);
 
+// The bytes of the cached icon at `path`, read by the file system's own name for it: empty
+// when there is none, or when the file is not a usable icon (the log says so then), so that
+// no picture decoder is handed a broken file.
+std::string cachedIcon(const std::string& path);
+
 // Icons that could not be fetched during this run of the program, by cache path: they are
 // not asked for again before the next start. Safe from several threads.
 bool iconFailed(const std::string& path);

@@ -1,11 +1,11 @@
 #include "service/callback/request_password.h"
 
 #include "build_config.h"
-#include "service/text/base64.h"
+#include "service/system/environment.h"
 #include "service/transport/network_loader.h"
 
+#include <QByteArray>
 #include <algorithm>
-#include <cstdlib>
 #include <stdexcept>
 
 namespace kestal {
@@ -36,15 +36,13 @@ std::string CalculatedPassword(std::string_view salt, std::string_view identifie
     // A short identifier is zero-filled rather than read past its end.
     const Block cipher = encryptBlock(fillBlock(keyText), fillBlock(identifier));
     const auto used = std::find(cipher.begin(), cipher.end(), 0) - cipher.begin();
-    return base64(std::string_view(reinterpret_cast<const char*>(cipher.data()),
-                                   static_cast<std::size_t>(used)));
+    return QByteArray(reinterpret_cast<const char*>(cipher.data()), qsizetype(used))
+        .toBase64()
+        .toStdString();
 }
 
 std::string keySuffix() {
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): called on the main thread, the one that sets them
-    if (const char* env = std::getenv("KESTAL_KEY_SUFFIX"))
-        return env;
-    return build::KeySuffix;
+    return sys::environmentVariable("KESTAL_KEY_SUFFIX").value_or(build::KeySuffix);
 }
 
 } // namespace kestal

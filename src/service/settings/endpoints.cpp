@@ -1,9 +1,9 @@
 #include "service/settings/endpoints.h"
 
 #include "build_config.h"
+#include "service/system/environment.h"
 #include "service/text/ascii_case.h"
 
-#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -11,9 +11,8 @@ namespace kestal {
 namespace {
 
 std::string overridden(const char* variable, std::string builtUrl) {
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): called on the main thread, the one that sets them
-    const char* value = std::getenv(variable);
-    return (value && *value) ? std::string(value) : std::move(builtUrl);
+    std::string value = sys::environmentVariable(variable).value_or(std::string());
+    return value.empty() ? std::move(builtUrl) : value;
 }
 
 } // namespace
@@ -41,9 +40,7 @@ std::optional<std::string> insecureAccountServiceURL() {
 }
 
 std::string certificateAuthorityFile() {
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): called on the main thread, the one that sets them
-    const char* value = std::getenv("KESTAL_CA_FILE");
-    return value ? value : "";
+    return sys::environmentVariable("KESTAL_CA_FILE").value_or(std::string());
 }
 
 } // namespace kestal

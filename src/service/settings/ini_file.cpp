@@ -4,8 +4,8 @@
 #include "service/settings/atomic_file.h"
 #include "service/settings/folder_lock.h"
 #include "service/settings/ini_text.h"
+#include "service/system/native_path.h"
 
-#include <QFile>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -22,7 +22,7 @@ bool breaksLine(std::string_view s) {
 
 // The whole file, or nothing when it cannot be opened or read.
 std::optional<std::string> readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(sys::fileSystemPath(path), std::ios::binary);
     if (!in)
         return std::nullopt;
     std::string text;
@@ -47,7 +47,7 @@ std::string IniFile::ReadString(std::string_view key, std::string_view defaultVa
 }
 
 bool IniFile::WriteString(std::string_view key, std::string_view value) const {
-    const QString file = QFile::decodeName(QByteArray::fromStdString(path_));
+    const QString file = sys::pathText(path_);
     const QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
     if (path_.empty()) {
         qCWarning(lcSettings) << "settings not written: there is no settings folder to keep them";
@@ -71,7 +71,7 @@ bool IniFile::WriteString(std::string_view key, std::string_view value) const {
     // A file that exists but cannot be read is left alone rather than replaced by one key, and
     // so is one whose existence cannot be told (an input/output error, a loop of links).
     std::error_code error;
-    if (!read && (std::filesystem::exists(path_, error) || error)) {
+    if (!read && (std::filesystem::exists(sys::fileSystemPath(path_), error) || error)) {
         qCWarning(lcSettings) << "settings file" << file << "not written: it cannot be read";
         return false;
     }

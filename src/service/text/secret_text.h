@@ -1,8 +1,9 @@
 #pragma once
 
+#include "service/system/wipe.h"
+
 #include <cstddef>
 #include <memory>
-#include <string.h> // NOLINT(modernize-deprecated-headers): explicit_bzero is not in <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,7 @@ struct WipingAllocator {
     WipingAllocator(const WipingAllocator<U>&) noexcept {}
     T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
     void deallocate(T* p, std::size_t n) noexcept {
-        ::explicit_bzero(p, n * sizeof(T));
+        sys::wipeMemory(p, n * sizeof(T));
         std::allocator<T>().deallocate(p, n);
     }
     template <class U>
@@ -65,7 +66,7 @@ public:
     }
     // Wipes the bytes at once and keeps the buffer for reuse.
     void clear() {
-        ::explicit_bzero(text_.data(), text_.size());
+        sys::wipeMemory(text_.data(), text_.size());
         text_.clear();
     }
 

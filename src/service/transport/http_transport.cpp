@@ -1,13 +1,14 @@
 #include "service/transport/http_transport.h"
 
-#include "service/environment_lock.h"
 #include "service/log_categories.h"
+#include "service/system/environment.h"
 #include "service/text/control_bytes.h"
 #include "service/transport/network_loader.h"
 #include "service/transport/request_head.h"
 #include "service/transport/request_url.h"
 #include "service/work_meter.h"
 
+#include <QTime>
 #include <optional>
 
 namespace kestal {
@@ -138,7 +139,7 @@ bool run(const TransportOptions& options, Method method, const std::string& url,
         return false;
     }
     // libcurl and the resolver read the environment while the exchange runs.
-    const std::shared_lock readsTheEnvironment(environmentLock());
+    const std::shared_lock readsTheEnvironment(sys::environmentLock());
     return module->perform(prepare(options, request), response, report);
 }
 
@@ -146,7 +147,7 @@ ExchangeOutcome exchange(const TransportOptions& options, Method method, const s
                          std::string_view data, std::string& response,
                          std::int32_t& requestStartTime) {
     const MeasuredWork measured(Work::Transport);
-    requestStartTime = timeOfDayMs();
+    requestStartTime = QTime::currentTime().msecsSinceStartOfDay();
     const auto start = std::chrono::steady_clock::now();
     const std::size_t before = response.size();
     network::ExchangeReport report;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "service/transport/network_module.h"
-#include "service/transport/time_of_day.h"
 
 #include <chrono>
 #include <cstddef>
@@ -64,7 +63,8 @@ struct ExchangeOutcome {
 
 // Both run one HTTP/1.0 exchange on a connection of their own, append the answer body to
 // `response` whatever its status (also the part that arrived before the connection broke
-// off mid-body or a bound ended it), set `requestStartTime` to timeOfDayMs() at the start,
+// off mid-body or a bound ended it), set `requestStartTime` to the local time of day at the start
+// (milliseconds since midnight),
 // and log one line (kestal.transport) with the label, the outcome, the time and the size.
 // They never throw. Only http and https URLs are served; redirects are not followed. A
 // proxy whose host is not a host name or an address, or whose port is not a whole number

@@ -1,7 +1,7 @@
 #include "service/transport/network_loader.h"
 
-#include "service/environment_lock.h"
 #include "service/log_categories.h"
+#include "service/system/environment.h"
 #include "service/transport/network_module_open.h"
 
 #include <QThreadPool>
@@ -29,7 +29,7 @@ std::string programFolder() {
 
 LoadedModule open() {
     // libcrypto and libcurl read their variables when they are set up.
-    const std::shared_lock readsTheEnvironment(environmentLock());
+    const std::shared_lock readsTheEnvironment(sys::environmentLock());
     LoadedModule module;
     module.functions = openNetworkModule(programFolder(), module.failure);
     if (module.functions == nullptr) {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-// What of the service layer needs libcurl or OpenSSL lives in a Qt plugin of its own,
-// libkestal_network.so, loaded after the window's first frame: libcurl with its many
+// What of the service layer needs libcurl or OpenSSL lives in a Qt plugin of its own, the
+// network module, loaded after the window's first frame: libcurl with its many
 // libraries and libcrypto would otherwise be loaded and relocated before that frame, which
 // needs none of them. The plugin and the program are built together from this header, and
 // the standard library's types cross between them: the plugin's metadata names the build it
@@ -23,7 +23,6 @@
 // program instead.
 namespace kestal::network {
 
-inline constexpr const char* ModuleFileName = "libkestal_network.so";
 // The key of the build identity in the plugin's metadata.
 inline constexpr const char* IdentityKey = "buildIdentity";
 

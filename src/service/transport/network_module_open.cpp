@@ -4,12 +4,13 @@
 
 #include "build_config.h"
 #include "network_identity.h"
+#include "network_module_name.h"
+#include "service/system/native_path.h"
 #include "service/transport/module_file_check.h"
 #include "service/transport/network_loader.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QJsonObject>
 #include <QPluginLoader>
 
@@ -42,7 +43,7 @@ const network::Functions* loadNetworkModuleFrom(const std::string& path, std::st
     }
     // The plugin stays loaded when its loader goes (nothing unloads it): workers hold its
     // table until the program ends.
-    QPluginLoader loader(QFile::decodeName(QByteArray::fromStdString(path)));
+    QPluginLoader loader(sys::pathText(path));
     failure = metadataRefusal(loader, path);
     if (!failure.empty())
         return nullptr;
@@ -57,7 +58,7 @@ const network::Functions* loadNetworkModuleFrom(const std::string& path, std::st
 std::string currentProgramFolder() {
     if (QCoreApplication::instance() == nullptr)
         return {};
-    return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    return sys::pathFromText(QCoreApplication::applicationDirPath());
 }
 
 const network::Functions* openNetworkModule(const std::string& programFolder,
@@ -66,12 +67,10 @@ const network::Functions* openNetworkModule(const std::string& programFolder,
         failure = "the program's folder is unknown before its application object exists";
         return nullptr;
     }
-    const QString folder =
-        QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(programFolder)) + u'/' +
-                        QLatin1String(build::NetworkModuleFromProgram));
+    const QString folder = QDir::cleanPath(sys::pathText(programFolder) + u'/' +
+                                           QLatin1String(build::NetworkModuleFromProgram));
     return loadNetworkModuleFrom(
-        QFile::encodeName(folder + u'/' + QLatin1String(network::ModuleFileName)).toStdString(),
-        failure);
+        sys::pathFromText(folder + u'/' + QLatin1String(build::NetworkModuleFileName)), failure);
 }
 
 } // namespace kestal

@@ -1,9 +1,9 @@
 #include "service/transport/request_head.h"
 
-#include "service/text/base64.h"
+#include "service/system/address_text.h"
 #include "service/transport/host_and_port.h"
 
-#include <arpa/inet.h>
+#include <QByteArray>
 
 namespace kestal {
 
@@ -12,12 +12,7 @@ namespace {
 bool isIpv6Address(std::string_view host) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
         host = host.substr(1, host.size() - 2);
-    // inet_pton reads a C string: it would judge only the part before a NUL, and libcurl,
-    // also reading up to it, would be handed an address cut short.
-    if (host.find('\0') != std::string_view::npos)
-        return false;
-    in6_addr address{};
-    return ::inet_pton(AF_INET6, std::string(host).c_str(), &address) == 1;
+    return sys::isIpv6Address(host);
 }
 
 // The proxy's name as the settings file gives it, in either letter case, with "_" and a
@@ -46,7 +41,7 @@ std::optional<std::string> proxyAddress(std::string_view host, std::string_view 
 std::string proxyAuthorizationValue(const std::string& user, const std::string& password) {
     if (user.empty())
         return {};
-    return "Basic " + base64(user + ":" + password);
+    return "Basic " + QByteArray::fromStdString(user + ":" + password).toBase64().toStdString();
 }
 
 std::vector<std::string> requestHeaderLines(const RequestUrl& url, Route route,

@@ -23,7 +23,7 @@ enum class Route {
 // be able to send a request anywhere else.
 std::optional<std::string> proxyAddress(std::string_view host, std::string_view port);
 
-// "Basic " + base64(user ":" password), or empty when the user is empty (no line is sent).
+// "Basic " + the Base64 of user ":" password, or empty when the user is empty (no line is sent).
 std::string proxyAuthorizationValue(const std::string& user, const std::string& password);
 
 // The header lines after the request line, in wire order, without the final empty line.

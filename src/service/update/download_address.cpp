@@ -1,6 +1,7 @@
 #include "service/update/download_address.h"
 
 #include "build_config.h"
+#include "service/system/environment.h"
 #include "service/text/ascii_case.h"
 #include "service/text/blanks.h"
 #include "service/text/pieces.h"
@@ -8,7 +9,6 @@
 
 #include <QUrl>
 #include <algorithm>
-#include <cstdlib>
 
 namespace kestal {
 namespace {
@@ -69,9 +69,9 @@ std::string defaultDownloadHosts(std::string_view accountHost) {
 }
 
 std::vector<std::string> downloadHosts() {
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): called on the main thread, the one that sets them
-    const char* variable = std::getenv("KESTAL_DOWNLOAD_HOSTS");
-    if (variable && *variable)
+    if (const std::string variable =
+            sys::environmentVariable("KESTAL_DOWNLOAD_HOSTS").value_or(std::string());
+        !variable.empty())
         return parseHostList(variable);
     const std::string_view built = build::DownloadHosts;
     if (!trimBlanks(built).empty())

@@ -1,4 +1,4 @@
-#include "service/environment_lock.h"
+#include "service/system/environment.h"
 #include "service/transport/http_transport.h"
 #include "support/fake_http_server.h"
 #include "support/fake_proxy.h"
@@ -181,9 +181,9 @@ void TestHttpTransport::directHead() {
     FakeHttpServer server;
     server.setHandler([](const RecordedRequest&) { return Reply{200, "Statut:OK\r\n"}; });
 
-    const std::int32_t before = timeOfDayMs();
+    const std::int32_t before = QTime::currentTime().msecsSinceStartOfDay();
     const Outcome out = run({}, method, server.url(path), data, "kept|");
-    const std::int32_t after = timeOfDayMs();
+    const std::int32_t after = QTime::currentTime().msecsSinceStartOfDay();
 
     QVERIFY(out.ok);
     QCOMPARE(out.response, std::string("kept|Statut:OK\r\n"));
@@ -821,12 +821,12 @@ void TestHttpTransport::environmentChangesWaitForExchanges() {
     QVERIFY(QTest::qWaitFor([&] { return arrived.load(); }, 10000));
     QByteArray seen;
     auto use = [&seen] { seen = qgetenv("KESTAL_TEST_TOKEN"); };
-    const bool duringTheExchange = withEnvironmentVariable("KESTAL_TEST_TOKEN", "t-1", use);
+    const bool duringTheExchange = sys::withEnvironmentVariable("KESTAL_TEST_TOKEN", "t-1", use);
     released = true;
     exchange.join();
     QVERIFY(!duringTheExchange);
     QVERIFY(seen.isEmpty());
-    QVERIFY(withEnvironmentVariable("KESTAL_TEST_TOKEN", "t-2", use));
+    QVERIFY(sys::withEnvironmentVariable("KESTAL_TEST_TOKEN", "t-2", use));
     QCOMPARE(seen, QByteArray("t-2"));
     QVERIFY(!qEnvironmentVariableIsSet("KESTAL_TEST_TOKEN"));
 }

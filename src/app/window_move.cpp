@@ -1,5 +1,0 @@
-#include "app/window_move.h"
-
-bool pointerCanBePolled(const QString& platformName) {
-    return !platformName.startsWith(QLatin1String("wayland"));
-}

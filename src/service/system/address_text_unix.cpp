@@ -1,0 +1,17 @@
+#include "service/system/address_text.h"
+
+#include <arpa/inet.h>
+#include <string>
+
+namespace kestal::sys {
+
+bool isIpv6Address(std::string_view text) {
+    // inet_pton reads a C string: it would judge only the part before a NUL, and libcurl,
+    // also reading up to it, would be handed an address cut short.
+    if (text.find('\0') != std::string_view::npos)
+        return false;
+    in6_addr address{};
+    return ::inet_pton(AF_INET6, std::string(text).c_str(), &address) == 1;
+}
+
+} // namespace kestal::sys

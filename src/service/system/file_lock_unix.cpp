@@ -1,0 +1,61 @@
+#include "service/system/file_lock.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+namespace kestal::sys {
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        path_ = std::move(other.path_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+// Not inherited by what the program starts (a web browser for an update), which would
+// otherwise hold the lock after the program has ended.
+FileLock::State FileLock::acquire(Clock::time_point deadline, std::chrono::milliseconds pause,
+                                  const std::function<bool()>& betweenTries) {
+    if (fd_ >= 0)
+        return State::Held;
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0)
+        return State::Unavailable;
+    for (;;) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+            return State::Held;
+        const int error = errno;
+        if (error != EWOULDBLOCK && error != EINTR)
+            break; // no locks here
+        if (error == EWOULDBLOCK) {
+            if ((betweenTries && betweenTries()) || Clock::now() >= deadline) {
+                release();
+                return State::Busy;
+            }
+            std::this_thread::sleep_for(pause);
+        }
+    }
+    release();
+    return State::Unavailable;
+}
+
+bool FileLock::held() const {
+    return fd_ >= 0;
+}
+
+void FileLock::release() {
+    // Closing the file releases the lock.
+    if (fd_ >= 0)
+        ::close(std::exchange(fd_, -1));
+}
+
+} // namespace kestal::sys

@@ -1,0 +1,168 @@
+#include "service/system/local_channel.h"
+
+#include <QSocketNotifier>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <utility>
+
+namespace kestal::sys {
+namespace {
+
+constexpr int SocketType = SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC;
+// Later starts that may wait at once for the running copy to accept them; one more is refused
+// and tries again a moment later.
+constexpr int Backlog = 16;
+
+bool addressOf(const std::string& path, sockaddr_un& address) {
+    if (!LocalChannel::nameFits(path))
+        return false;
+    address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+const sockaddr* generic(const sockaddr_un& address) {
+    return reinterpret_cast<const sockaddr*>(&address);
+}
+
+} // namespace
+
+bool LocalChannel::nameFits(const std::string& path) {
+    return !path.empty() && path.size() < sizeof(sockaddr_un::sun_path);
+}
+
+LocalChannel LocalChannel::listenAt(const std::string& path) {
+    sockaddr_un address;
+    if (!addressOf(path, address))
+        return {};
+    LocalChannel socket(::socket(AF_UNIX, SocketType, 0));
+    if (socket.isValid() && (::bind(socket.fd_, generic(address), sizeof address) != 0 ||
+                             ::listen(socket.fd_, Backlog) != 0))
+        socket.close();
+    return socket;
+}
+
+LocalChannel LocalChannel::connectTo(const std::string& path) {
+    sockaddr_un address;
+    if (!addressOf(path, address))
+        return {};
+    LocalChannel socket(::socket(AF_UNIX, SocketType, 0));
+    // A local connection is made at once or not at all (EAGAIN for a full queue); a failed
+    // connect leaves the socket unusable, interrupted or not.
+    if (socket.isValid() && ::connect(socket.fd_, generic(address), sizeof address) != 0)
+        socket.close();
+    return socket;
+}
+
+LocalChannel::LocalChannel(LocalChannel&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+LocalChannel& LocalChannel::operator=(LocalChannel&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+void LocalChannel::close() {
+    // Not retried on EINTR: Linux releases the descriptor whatever close() returns.
+    if (fd_ >= 0)
+        ::close(std::exchange(fd_, -1));
+}
+
+void LocalChannel::removeName(const std::string& name) {
+    ::unlink(name.c_str());
+}
+
+LocalChannel::Accepted LocalChannel::accept(LocalChannel& into) const {
+    for (;;) {
+        const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            into = LocalChannel(fd);
+            return Accepted::Connection;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return Accepted::NoneWaiting;
+        return errno == ECONNABORTED ? Accepted::Retry : Accepted::Failed;
+    }
+}
+
+bool LocalChannel::sendAll(std::string_view data, Deadline deadline) const {
+    while (!data.empty()) {
+        // No SIGPIPE from a peer that has gone: the error is enough.
+        const ssize_t sent = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+        if (sent > 0)
+            data.remove_prefix(static_cast<std::size_t>(sent));
+        else if (sent < 0 && errno == EINTR)
+            continue; // NOLINT(bugprone-branch-clone): one of two reasons to try again
+        else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+                 waitFor(POLLOUT, deadline))
+            continue;
+        else
+            return false;
+    }
+    return true;
+}
+
+bool LocalChannel::receive(std::string& text, std::size_t limit) const {
+    char buffer[512];
+    while (text.size() < limit) {
+        const ssize_t got = ::recv(fd_, buffer, std::min(sizeof buffer, limit - text.size()), 0);
+        if (got > 0)
+            text.append(buffer, static_cast<std::size_t>(got));
+        else if (got == 0)
+            return false;
+        else if (errno != EINTR)
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+    return true;
+}
+
+bool LocalChannel::waitReadable(Deadline deadline) const {
+    return waitFor(POLLIN, deadline);
+}
+
+namespace {
+
+class SocketWatch final : public ChannelWatch {
+public:
+    SocketWatch(int fd, std::function<void()> ready) : notifier_(fd, QSocketNotifier::Read) {
+        QObject::connect(&notifier_, &QSocketNotifier::activated, &notifier_,
+                         [ready = std::move(ready)] { ready(); });
+    }
+    void setEnabled(bool enabled) override { notifier_.setEnabled(enabled); }
+
+private:
+    QSocketNotifier notifier_;
+};
+
+} // namespace
+
+std::unique_ptr<ChannelWatch> LocalChannel::whenReadable(std::function<void()> ready) const {
+    return std::make_unique<SocketWatch>(fd_, std::move(ready));
+}
+
+bool LocalChannel::waitFor(short events, Deadline deadline) const {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd entry{fd_, events, 0};
+        const int ready =
+            ::poll(&entry, 1, static_cast<int>(std::clamp<long long>(left.count(), 0, 60000)));
+        // A hang-up or an error counts as ready: the next call says which.
+        if (ready > 0)
+            return true;
+        if (ready < 0 ? errno != EINTR : std::chrono::steady_clock::now() >= deadline)
+            return false;
+    }
+}
+
+} // namespace kestal::sys
