@@ -72,23 +72,23 @@ std::optional<kestal::AccountAnswer> TCallThread::accountAnswerOf(const Exchange
     return answer;
 }
 
-bool TCallThread::tokenStep() {
+TCallThread::StepResult TCallThread::tokenStep() {
     beginStep(Action::GetToken);
     const Exchange exchange =
         get(context_.endpoints.AccountServiceURL, kestal::mapsField(kestal::tokenRequestText()),
             requestOptions(Account, kestal::actionName(Action::GetToken)));
     const auto answer = accountAnswerOf(exchange, Forget);
     if (!answer)
-        return false;
+        return StepResult::Failed;
     if (answer->has("token"))
         token_ = answer->text("token", "value");
     if (answer->has("error"))
         return fail("\n\n" + answer->text("error", "message"), Forget);
-    return true;
+    return StepResult::Next;
 }
 
 // The last step of its chain: whatever it shows, nothing follows it.
-bool TCallThread::forgetPasswordStep() {
+TCallThread::StepResult TCallThread::forgetPasswordStep() {
     beginStep(Action::ForgetPassword);
     const Exchange exchange =
         post(context_.endpoints.AccountServiceURL,
@@ -96,7 +96,8 @@ bool TCallThread::forgetPasswordStep() {
              requestOptions(Account, kestal::actionName(Action::ForgetPassword)));
     const auto answer = accountAnswerOf(exchange, Forget);
     if (!answer)
-        return false;
+        return StepResult::Failed;
+    StepResult result = StepResult::Done;
     if (answer->has("result")) {
         const std::string status = answer->text("result", "status");
         const std::string message = answer->text("result", "message");
@@ -106,18 +107,19 @@ bool TCallThread::forgetPasswordStep() {
         if (sent)
             Synchronize([this] { host_.showReturnLoginButton(); });
         else
-            armRetry(Forget);
+            result = armRetry(Forget);
     }
     if (answer->has("error")) {
         const std::string message = answer->text("error", "message");
         // Appended, not inserted in front: GCC 12 at -O3 takes the insert for an overlapping copy.
-        fail(std::string("\n").append(resetErrorText(answer->text("error", "status"), message)),
-             Forget);
+        result =
+            fail(std::string("\n").append(resetErrorText(answer->text("error", "status"), message)),
+                 Forget);
     }
-    return false;
+    return result;
 }
 
-bool TCallThread::loginStep() {
+TCallThread::StepResult TCallThread::loginStep() {
     beginStep(Action::LoginEC);
     write(state_.UserID, written_.UserID, std::string());
     mirror();
@@ -128,7 +130,7 @@ bool TCallThread::loginStep() {
              requestOptions(Account, kestal::actionName(Action::LoginEC)));
     const auto answer = accountAnswerOf(exchange, Operation);
     if (!answer)
-        return false;
+        return StepResult::Failed;
     if (answer->has("user")) {
         const kestal::LoginIdentity identity = identityOf(*answer);
         Synchronize([this, &identity] { host_.acceptLogin(identity); });
@@ -145,5 +147,5 @@ bool TCallThread::loginStep() {
             Synchronize([this] { host_.markEmailRejected(); });
         return fail("\n\n" + loginErrorText(status, message), Action::Relog);
     }
-    return true;
+    return StepResult::Next;
 }

@@ -41,7 +41,7 @@ std::string TCallThread::requestPassword() const {
     return kestal::CalculatedPassword(state_.Salt, state_.UserID, context_.keySuffix);
 }
 
-bool TCallThread::saltStep() {
+TCallThread::StepResult TCallThread::saltStep() {
     for (int salts = 1;; ++salts) {
         beginStep(kestal::Action::GetSalt);
         write(state_.Salt, written_.Salt, std::string());
@@ -49,7 +49,7 @@ bool TCallThread::saltStep() {
         const Exchange exchange =
             get(context_.endpoints.CallbackServiceURL, "", requestOptions(Callback, "SALT"));
         if (!answered(exchange, retryOperation_))
-            return false;
+            return StepResult::Failed;
         write(state_.Salt, written_.Salt,
               kestal::ExtractValue(kestal::splitLines(exchange.body), "Salt"));
         mirror();
@@ -58,7 +58,7 @@ bool TCallThread::saltStep() {
             return fail(kestal::texts::Unreadable, retryOperation_);
         }
         if (requestPassword().size() >= FullPasswordLength)
-            return true;
+            return StepResult::Next;
         if (salts == MaxSaltsInARow) {
             qCInfo(kestal::lcCallback) << "SALT answers unusable:" << MaxSaltsInARow
                                        << "salts in a row gave a short request password";
@@ -68,7 +68,7 @@ bool TCallThread::saltStep() {
     }
 }
 
-bool TCallThread::eligibilityStep() {
+TCallThread::StepResult TCallThread::eligibilityStep() {
     beginStep(kestal::Action::GetElig);
     write(state_.PhoneNumber, written_.PhoneNumber, std::string());
     mirror();
@@ -77,17 +77,17 @@ bool TCallThread::eligibilityStep() {
     const Exchange exchange =
         post(context_.endpoints.CallbackServiceURL, body, requestOptions(Callback, "ELIGIBILITE"));
     if (!answered(exchange, retryOperation_))
-        return false;
+        return StepResult::Failed;
     const kestal::KeyValueIndex answer(exchange.body);
     const std::string status = answer.value("Statut");
     if (status == "OK" && answer.value("EligibiliteKestalDigital") == "1") {
         readTopics(answer);
-        return true;
+        return StepResult::Next;
     }
     if (status == "OK" || status == "KO")
         return stopWith(serviceMessage(answer));
     noteUnknownStatus("ELIGIBILITE", status);
-    return true;
+    return StepResult::Done;
 }
 
 void TCallThread::readTopics(const kestal::KeyValueIndex& answer) {
@@ -143,7 +143,7 @@ void TCallThread::fetchIcons(const std::vector<kestal::TopicEntry>& topics) {
 }
 
 // The last step of its chain: whatever it shows, nothing follows it.
-bool TCallThread::dringStep() {
+TCallThread::StepResult TCallThread::dringStep() {
     beginStep(kestal::Action::SendDring);
     const std::string body =
         kestal::dringBody(state_.UserID, state_.Salt, kestal::formPassword(requestPassword()),
@@ -151,7 +151,7 @@ bool TCallThread::dringStep() {
     const Exchange exchange =
         post(context_.endpoints.CallbackServiceURL, body, requestOptions(Callback, "DRING"));
     if (!answered(exchange, retryOperation_))
-        return false;
+        return StepResult::Failed;
     const kestal::KeyValueIndex answer(exchange.body);
     const std::string status = answer.value("Statut");
     if (status == "OK") {
@@ -159,7 +159,7 @@ bool TCallThread::dringStep() {
         Synchronize([this] { host_.ShowQuitButton(); });
     }
     if (status == "KO")
-        fail(serviceMessage(answer), retryOperation_);
+        return fail(serviceMessage(answer), retryOperation_);
     noteUnknownStatus("DRING", status);
-    return false;
+    return StepResult::Done;
 }

@@ -121,7 +121,8 @@ void TCallThread::runChain() {
     for (const ChainStep& step : steps) {
         if (!runs(step.codes))
             continue;
-        if (!runStep(step.retryAction.value_or(retryOperation_), step.log(), step.run))
+        if (runStep(step.retryAction.value_or(retryOperation_), step.log(), step.run) !=
+            StepResult::Next)
             return;
     }
 }
@@ -182,13 +183,14 @@ void TCallThread::Synchronize(const std::function<void()>& step) {
     }
 }
 
-// Whether the chain goes on after `step`: not when the step says so, nor once the customer
-// session has ended. An answer the step cannot interpret ends the chain with the generic
-// failure, and the log of its service says why; nothing thrown inside a step leaves the
-// worker.
-bool TCallThread::runStep(kestal::Action retryAction, const QLoggingCategory& log, Step step) {
+// How the chain goes on after `step`: as the step says, but not once the customer session
+// has ended. An answer the step cannot interpret ends the chain with the generic failure,
+// and the log of its service says why; nothing thrown inside a step leaves the worker.
+TCallThread::StepResult TCallThread::runStep(kestal::Action retryAction,
+                                             const QLoggingCategory& log, Step step) {
     try {
-        return (this->*step)() && !sessionEnded();
+        const StepResult result = (this->*step)();
+        return sessionEnded() ? StepResult::Done : result;
     } catch (const kestal::UnreadableAnswer& error) {
         // Its words are ours and name the field, never what the answer held.
         qCInfo(log) << kestal::actionName(Operation) << "answer unreadable:" << error.what();
@@ -202,7 +204,7 @@ bool TCallThread::runStep(kestal::Action retryAction, const QLoggingCategory& lo
     } catch (...) {
         // The chain ends all the same.
     }
-    return false;
+    return StepResult::Failed;
 }
 
 void TCallThread::beginStep(kestal::Action step) {
@@ -266,17 +268,19 @@ bool TCallThread::answered(const Exchange& exchange, kestal::Action retryAction)
     if (!kestal::isBlankText(exchange.body))
         return true;
     if (exchange.failure == kestal::network::Failure::ModuleUnusable)
-        return stopIncomplete();
-    return fail(exchange.elapsed > TimeOutReported ? kestal::texts::NoAnswerTimeout
-                                                   : kestal::texts::NoAnswerConnection,
-                retryAction);
+        stopIncomplete();
+    else
+        fail(exchange.elapsed > TimeOutReported ? kestal::texts::NoAnswerTimeout
+                                                : kestal::texts::NoAnswerConnection,
+             retryAction);
+    return false;
 }
 
 // A retry could never help: the customer can only quit and reinstall.
-bool TCallThread::stopIncomplete() {
+TCallThread::StepResult TCallThread::stopIncomplete() {
     showMessage(kestal::texts::Incomplete);
     Synchronize([this] { host_.ShowQuitButton(); });
-    return false;
+    return StepResult::Failed;
 }
 
 void TCallThread::showMessage(const std::string& messageText) {
@@ -284,20 +288,21 @@ void TCallThread::showMessage(const std::string& messageText) {
 }
 
 // The failure pattern: the message, and the retry button armed with `retryAction`.
-bool TCallThread::fail(const std::string& messageText, kestal::Action retryAction) {
+TCallThread::StepResult TCallThread::fail(const std::string& messageText,
+                                          kestal::Action retryAction) {
     showMessage(messageText);
     return armRetry(retryAction);
 }
 
-bool TCallThread::armRetry(kestal::Action retryAction) {
+TCallThread::StepResult TCallThread::armRetry(kestal::Action retryAction) {
     Synchronize([this, retryAction] { host_.ShowRetryButton(retryAction); });
-    return false;
+    return StepResult::Failed;
 }
 
 // A refusal shown without the retry button.
-bool TCallThread::stopWith(const std::string& messageText) {
+TCallThread::StepResult TCallThread::stopWith(const std::string& messageText) {
     showMessage(messageText);
-    return false;
+    return StepResult::Failed;
 }
 
 // A hand-over of its own, for fields written with nothing to show.

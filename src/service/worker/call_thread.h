@@ -54,16 +54,21 @@ private:
     void deleteWhenFinished();
     void Synchronize(const std::function<void()>& step);
     bool sessionEnded();
-    // Each step says whether the chain goes on after it.
-    using Step = bool (TCallThread::*)();
-    bool runStep(kestal::Action retryAction, const QLoggingCategory& log, Step step);
+    // How the chain goes on after a step.
+    enum class StepResult {
+        Next,   // the next step of the chain runs
+        Done,   // the chain has done its work: nothing follows
+        Failed, // the chain stopped, and what went wrong is shown
+    };
+    using Step = StepResult (TCallThread::*)();
+    StepResult runStep(kestal::Action retryAction, const QLoggingCategory& log, Step step);
 
-    bool tokenStep();
-    bool forgetPasswordStep();
-    bool loginStep();
-    bool saltStep();
-    bool eligibilityStep();
-    bool dringStep();
+    StepResult tokenStep();
+    StepResult forgetPasswordStep();
+    StepResult loginStep();
+    StepResult saltStep();
+    StepResult eligibilityStep();
+    StepResult dringStep();
     void readTopics(const kestal::KeyValueIndex& answer);
     void fetchIcons(const std::vector<kestal::TopicEntry>& topics);
 
@@ -74,15 +79,16 @@ private:
                  const kestal::TransportOptions& options);
     Exchange post(const std::string& url, std::string_view data,
                   const kestal::TransportOptions& options);
-    // The helpers that show a failure return false: the chain ends with them.
+    // Whether the exchange brought an answer to read; when not, the failure is shown.
     bool answered(const Exchange& exchange, kestal::Action retryAction);
-    bool stopIncomplete();
+    // The helpers that show a failure end the chain with it.
+    StepResult stopIncomplete();
     std::optional<kestal::AccountAnswer> accountAnswerOf(const Exchange& exchange,
                                                          kestal::Action retryAction);
     void showMessage(const std::string& messageText);
-    bool fail(const std::string& messageText, kestal::Action retryAction);
-    bool armRetry(kestal::Action retryAction);
-    bool stopWith(const std::string& messageText);
+    StepResult fail(const std::string& messageText, kestal::Action retryAction);
+    StepResult armRetry(kestal::Action retryAction);
+    StepResult stopWith(const std::string& messageText);
     void mirror();
     std::string requestPassword() const;
     // Sets a field of the worker's state and marks it to be handed to the window.
