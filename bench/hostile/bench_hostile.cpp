@@ -2,8 +2,9 @@
 // program, offscreen, in a process of its own) through a remembered customer's start while
 // the fake services, in this process, answer as badly as they can. The peak is read once
 // the client has been quiet for two seconds; then the client is stopped.
-#include "gui/client_fixture.h"
 #include "service/transport/http_transport.h"
+#include "support/client_fixture.h"
+#include "support/eligibility_answer.h"
 #include "support/png_pictures.h"
 
 #include <QCoreApplication>
@@ -23,12 +24,13 @@ using namespace kestal::test;
 namespace {
 
 std::string topicList(const FakeServices& services, int entries, bool iconEach) {
-    std::string text = "Statut:OK\r\nEligibiliteKestalDigital:1\r\nNumTel:0612345678\r\n";
+    std::vector<std::string> lines;
     for (int n = 1; n <= entries; ++n)
-        text += "Comp" + std::to_string(n) + ":C" + std::to_string(n) + ";" +
-                services.callbackUrl("/icons/i" + std::to_string(iconEach ? n : 0)) +
-                ";Un sujet assez long pour une ligne du menu;0\r\n";
-    return text;
+        lines.push_back(
+            topicLine("C" + std::to_string(n),
+                      services.callbackUrl("/icons/i" + std::to_string(iconEach ? n : 0)),
+                      "Un sujet assez long pour une ligne du menu", 0));
+    return eligibleAnswer(lines, "0612345678");
 }
 
 using Arrange = void (*)(FakeServices&);
@@ -75,7 +77,7 @@ long peakRssKbOf(qint64 pid) {
 std::pair<long, std::size_t> runCase(Arrange arrange) {
     FakeServices services; // points the environment, hence the client, at the fakes
     arrange(services);
-    services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+    services.config().rememberCustomer();
     QProcess client;
     client.setStandardErrorFile(QProcess::nullDevice());
     client.start(KESTAL_EXE, {});

@@ -5,6 +5,7 @@
 // threads before the first visit and after the last.
 //   build/bench/soak/bench_soak [visits]      (default 1000)
 #include "demo-service/demo_server.h"
+#include "demo-service/endpoints_file.h"
 #include "service/worker/calls_running.h"
 #include "support/temp_config_dir.h"
 #include "window/form1.h"
@@ -95,12 +96,7 @@ public:
         kestal::demo::DemoOptions options;
         options.stateDir = state_.path().toStdString();
         server_ = std::make_unique<kestal::demo::DemoServer>(options, discard_);
-        const kestal::demo::Endpoints& e = server_->endpoints();
-        qputenv("KESTAL_ACCOUNT_URL", QByteArray::fromStdString(e.accountUrl));
-        qputenv("KESTAL_CALLBACK_URL", QByteArray::fromStdString(e.callbackUrl));
-        qputenv("KESTAL_VERSION_URL", QByteArray::fromStdString(e.versionUrl));
-        qputenv("KESTAL_CA_FILE", QByteArray::fromStdString(e.caFile));
-        qputenv("KESTAL_KEY_SUFFIX", QByteArray::fromStdString(e.keySuffix));
+        kestal::demo::pointClientAt(server_->endpoints());
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "service/callback/topic_list.h"
 #include "service/text/key_value.h"
 #include "service/unreadable_answer.h"
+#include "support/eligibility_answer.h"
 #include "support/temp_config_dir.h"
 #include "window/form1.h"
 
@@ -66,10 +67,10 @@ std::string topicLine(int n) {
 }
 
 std::string eligibilityAnswer(int entries) {
-    std::string text = "Statut:OK\r\nEligibiliteKestalDigital:1\r\nNumTel:+33123456789\r\n";
+    std::vector<std::string> lines;
     for (int n = 1; n <= entries; ++n)
-        text += "Comp" + std::to_string(n) + ":" + topicLine(n) + "\r\n";
-    return text;
+        lines.push_back(topicLine(n));
+    return kestal::test::eligibleAnswer(lines, "+33123456789");
 }
 
 void benchReading() {

@@ -8,6 +8,7 @@
 // to the disk at each write), the window's deferred repaints, and the rest.
 //   bench_visit [visits (default: 20)]
 #include "demo-service/demo_server.h"
+#include "demo-service/endpoints_file.h"
 #include "service/work_meter.h"
 #include "service/worker/calls_running.h"
 #include "support/temp_config_dir.h"
@@ -273,12 +274,7 @@ struct StandIn {
         kestal::demo::DemoOptions options;
         options.stateDir = state.path().toStdString();
         server = std::make_unique<kestal::demo::DemoServer>(options, log);
-        const kestal::demo::Endpoints& endpoints = server->endpoints();
-        qputenv("KESTAL_ACCOUNT_URL", QByteArray::fromStdString(endpoints.accountUrl));
-        qputenv("KESTAL_CALLBACK_URL", QByteArray::fromStdString(endpoints.callbackUrl));
-        qputenv("KESTAL_VERSION_URL", QByteArray::fromStdString(endpoints.versionUrl));
-        qputenv("KESTAL_CA_FILE", QByteArray::fromStdString(endpoints.caFile));
-        qputenv("KESTAL_KEY_SUFFIX", QByteArray::fromStdString(endpoints.keySuffix));
+        kestal::demo::pointClientAt(server->endpoints());
     }
 };
 

@@ -1,7 +1,7 @@
 // One window per user, with the real program: a second start brings the running window to
 // the front and leaves, whatever a crashed copy left behind, and two starts at once open
 // one window.
-#include "program_user.h"
+#include "support/program_user.h"
 
 #include <QFileInfo>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The running window as a later start reaches it: the request arrives over the socket with
 // its token, and the window comes to the front, unless it is going away.
-#include "desktop/later_start.h"
 #include "desktop/single_instance.h"
+#include "support/later_start.h"
 #include "support/temp_config_dir.h"
 #include "window/form1.h"
 

@@ -3,7 +3,7 @@
 // in parallel never share a display. The window comes up, fades in, is brought to the
 // front by a second start, and nothing is written on the standard error meanwhile: no
 // warning of Qt's at each step of a fade the window system cannot show.
-#include "program_user.h"
+#include "support/program_user.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

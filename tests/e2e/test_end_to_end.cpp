@@ -1,6 +1,7 @@
 // Whole visits of a customer: the real window, driven with mouse and keyboard events,
 // against the local stand-in of the three services on 127.0.0.1.
 #include "demo-service/demo_server.h"
+#include "demo-service/endpoints_file.h"
 #include "service/worker/calls_running.h"
 #include "support/temp_config_dir.h"
 #include "window/form1.h"
@@ -42,17 +43,6 @@ private:
     std::ostringstream log_;
     std::unique_ptr<kestal::demo::DemoServer> server_;
 };
-
-// Points the client at `endpoints`. Only while no worker runs: workers read the
-// environment.
-void useEndpoints(const kestal::demo::Endpoints& endpoints) {
-    qputenv("KESTAL_ACCOUNT_URL", QByteArray::fromStdString(endpoints.accountUrl));
-    qputenv("KESTAL_CALLBACK_URL", QByteArray::fromStdString(endpoints.callbackUrl));
-    qputenv("KESTAL_VERSION_URL", QByteArray::fromStdString(endpoints.versionUrl));
-    qputenv("KESTAL_CA_FILE", QByteArray::fromStdString(endpoints.caFile));
-    qputenv("KESTAL_KEY_SUFFIX", QByteArray::fromStdString(endpoints.keySuffix));
-    qputenv("KESTAL_DOWNLOAD_HOSTS", QByteArray::fromStdString(endpoints.downloadHosts));
-}
 
 // Answers the modal boxes that open while it lives, in order, and closes any box beyond
 // the expected ones, keeping its text so that the test can fail on it instead of hanging.
@@ -177,7 +167,7 @@ private:
 void TestEndToEnd::initTestCase() {
     QApplication::setQuitOnLastWindowClosed(false);
     standIn_ = std::make_unique<StandIn>();
-    useEndpoints(standIn_->endpoints());
+    kestal::demo::pointClientAt(standIn_->endpoints());
     visitConfig_ = std::make_unique<TempConfigDir>();
 }
 
@@ -310,7 +300,7 @@ void TestEndToEnd::updateOffer() {
     qputenv("KESTAL_VERSION_URL", QByteArray::fromStdString(announcing.endpoints().versionUrl));
     const auto restoreVersionUrl = qScopeGuard([this] {
         QTRY_VERIFY_WITH_TIMEOUT(!callsRunning(), ServiceWait);
-        useEndpoints(standIn_->endpoints());
+        kestal::demo::pointClientAt(standIn_->endpoints());
     });
     BrowserStandIn browser;
     QList<ModalAnswers::Answer> answers{[accept](QMessageBox& box) {

@@ -1,8 +1,8 @@
 // Every screen as a keyboard and screen reader user meets it: each visible control that
 // does something has a name and a role, Tab reaches it, Enter and Space run it, the focus
 // is drawn, the mouse never moves the focus, and new messages are announced.
-#include "gui/client_fixture.h"
-#include "gui/menu_fixture.h"
+#include "support/client_fixture.h"
+#include "support/menu_fixture.h"
 #include "support/temp_config_dir.h"
 #include "window/form1.h"
 
@@ -228,7 +228,7 @@ private slots:
     // A remembered customer starts on the greeting: no control has the focus until Tab.
     void returningCustomerStartsWithNoControlFocused() {
         TempConfigDir dir;
-        dir.writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+        dir.rememberCustomer();
         auto form = activeForm();
         QVERIFY(form);
         QCOMPARE(QApplication::focusWidget(), form.get());

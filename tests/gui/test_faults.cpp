@@ -4,13 +4,14 @@
 // The transport's bounds are shortened for these tests (400 ms per wait, 1.5 s in all), so
 // a slow server gives the connection text rather than the time-out text.
 #include "demo-service/request_text.h"
-#include "gui/client_fixture.h"
 #include "service/callback/icon_cache.h"
 #include "service/settings/folder_lock.h"
 #include "service/transport/http_transport.h"
 #include "service/transport/network_loader.h"
 #include "service/transport/url_encoding.h"
 #include "service/worker/call_thread.h"
+#include "support/client_fixture.h"
+#include "support/eligibility_answer.h"
 #include "support/png_pictures.h"
 #include "support/standard_error_capture.h"
 
@@ -55,11 +56,11 @@ Reply trickleOfBlanks() {
 }
 
 std::string topicsWithIcon(const FakeServices& services, int entries = 1) {
-    std::string text = "Statut:OK\r\nEligibiliteKestalDigital:1\r\nNumTel:0612345678\r\n";
+    std::vector<std::string> lines;
     for (int n = 1; n <= entries; ++n)
-        text += "Comp" + std::to_string(n) + ":C" + std::to_string(n) + ";" +
-                services.callbackUrl("/icons/i") + ";Sujet;0\r\n";
-    return text;
+        lines.push_back(
+            topicLine("C" + std::to_string(n), services.callbackUrl("/icons/i"), "Sujet", 0));
+    return eligibleAnswer(lines, "0612345678");
 }
 
 // Every icon request answered with `reply`.

@@ -2,7 +2,8 @@
 // credentials pasted, dropped or committed with their line breaks, Enter on each screen
 // with a field, and where the focus goes when a screen change hides the control that held
 // it. Real key, clipboard, drop and input method events.
-#include "gui/client_fixture.h"
+#include "support/client_fixture.h"
+#include "support/eligibility_answer.h"
 
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -16,9 +17,9 @@ namespace {
 // A group holding a topic, and a top-level topic; icons from the fake service.
 std::string topicAnswer(const FakeServices& services) {
     const std::string icons = services.callbackUrl("/icons/");
-    return "Statut:OK\r\nEligibiliteKestalDigital:1\r\nNumTel:+33612345678\r\nComp1:" + icons +
-           "commande;Ma commande;0\r\nComp2:SUIVI;" + icons +
-           "livraison;Suivre ma commande;1\r\nComp3:FACT;" + icons + "facture;Ma facture;0\r\n";
+    return eligibleAnswer({groupLine(icons + "commande", "Ma commande", 0),
+                           topicLine("SUIVI", icons + "livraison", "Suivre ma commande", 1),
+                           topicLine("FACT", icons + "facture", "Ma facture", 0)});
 }
 
 // The account service: the password "bon" logs in, any other is refused; a reset is sent
@@ -417,7 +418,7 @@ private slots:
     void rememberedCustomerKeepsTheWindowFocused() {
         FakeServices services;
         services.eligibilityAnswer = topicAnswer(services);
-        services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+        services.config().rememberCustomer();
         auto form = activeForm();
         QVERIFY(form);
         QCOMPARE(QApplication::focusWidget(), form.get());

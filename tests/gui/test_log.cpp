@@ -2,7 +2,8 @@
 // its service and operation, says why an icon was not kept, and holds nothing that a log
 // must never hold: no password, token, salt, request password, key suffix or proxy
 // password, no identifier, name or phone number of the customer.
-#include "gui/client_fixture.h"
+#include "support/client_fixture.h"
+#include "support/eligibility_answer.h"
 #include "support/fake_proxy.h"
 #include "support/log_capture.h"
 
@@ -58,10 +59,10 @@ private slots:
         services.account = [](const RecordedRequest&) {
             return acceptedLogin(CustomerId, "Mme", Surname);
         };
-        services.eligibilityAnswer =
-            "Statut:OK\r\nEligibiliteKestalDigital:1\r\nNumTel:+33" + Phone + "\r\nComp1:FACT;" +
-            services.callbackUrl("/icons/facture") + ";Ma facture;0\r\nComp2:CMD;" +
-            services.callbackUrl("/icons/cassee") + ";Ma commande;0\r\n";
+        services.eligibilityAnswer = eligibleAnswer(
+            {topicLine("FACT", services.callbackUrl("/icons/facture"), "Ma facture", 0),
+             topicLine("CMD", services.callbackUrl("/icons/cassee"), "Ma commande", 0)},
+            "+33" + Phone);
         services.icon = [](const RecordedRequest& request) {
             if (request.target.find("cassee") != std::string::npos)
                 return Reply(200, "GIF89a, not a PNG", "image/png");

@@ -1,8 +1,8 @@
 // Logging in, failing, retrying, resetting a password and logging out, against fake
 // services on 127.0.0.1; the update check before a login; the question dialog.
-#include "gui/client_fixture.h"
 #include "service/transport/url_encoding.h"
 #include "service/worker/call_thread.h"
+#include "support/client_fixture.h"
 
 #include <QDesktopServices>
 #include <QtTest>

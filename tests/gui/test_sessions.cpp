@@ -1,9 +1,10 @@
 // Nothing of one customer reaches the next: a log-out or a new login ends what belonged to
 // the customer who left, also what their workers bring back afterwards; a new topic list
 // replaces the earlier one.
-#include "gui/client_fixture.h"
 #include "service/settings/ini_file.h"
 #include "service/worker/call_thread.h"
+#include "support/client_fixture.h"
+#include "support/eligibility_answer.h"
 
 #include <QtTest>
 
@@ -13,15 +14,9 @@ namespace {
 
 std::string topics(const FakeServices& services, const std::string& prefix) {
     const std::string icons = services.callbackUrl("/icons/");
-    return "Statut:OK\r\nEligibiliteKestalDigital:1\r\nNumTel:+33611111111\r\n"
-           "Comp1:" +
-           prefix + "A;" + icons + "a;" + prefix + " un;0\r\nComp2:" + prefix + "B;" + icons +
-           "b;" + prefix + " deux;0\r\n";
-}
-
-// A returning customer (identifier 1234): the window asks for their topic list at once.
-void rememberCustomer(FakeServices& services) {
-    services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+    return eligibleAnswer({topicLine(prefix + "A", icons + "a", prefix + " un", 0),
+                           topicLine(prefix + "B", icons + "b", prefix + " deux", 0)},
+                          "+33611111111");
 }
 
 // Shows the window and runs its delayed start, as the program does.
@@ -56,7 +51,7 @@ private slots:
     // of it runs, nothing is sent, and nothing is written over the login screen.
     void logOutBeforeTheDelayedStart() {
         FakeServices services;
-        rememberCustomer(services);
+        services.config().rememberCustomer();
         TForm1 form;
         form.show();
         QVERIFY(form.StartDelayedTimer->isActive());
@@ -75,7 +70,7 @@ private slots:
     void logOutDuringTheIconAnimation() {
         FakeServices services;
         services.eligibilityAnswer = topics(services, "Menu");
-        rememberCustomer(services);
+        services.config().rememberCustomer();
         TForm1 form;
         openWindow(form);
         QVERIFY(waitForWorkers());
@@ -102,7 +97,7 @@ private slots:
         services.eligibilityAnswer = topics(services, "Ancien");
         EligibilityLatch latch;
         latch.hold(services, 1);
-        rememberCustomer(services);
+        services.config().rememberCustomer();
         TForm1 form;
         openWindow(form);
         QVERIFY(latch.waitUntilHeld());
@@ -131,7 +126,7 @@ private slots:
         services.eligibilityAnswer = topics(services, "Ancien");
         EligibilityLatch latch;
         latch.hold(services, 1);
-        rememberCustomer(services);
+        services.config().rememberCustomer();
         services.userId = std::string(12, ' ') + "5678";
         services.account = [](const RecordedRequest&) {
             return acceptedLogin("5678", "Mme", "Suivante");
@@ -169,7 +164,7 @@ private slots:
     void secondListReplacesTheFirst() {
         FakeServices services;
         services.eligibilityAnswer = topics(services, "Premier");
-        rememberCustomer(services);
+        services.config().rememberCustomer();
         TForm1 form;
         openWindow(form);
         QVERIFY(waitForWorkers());
@@ -202,7 +197,7 @@ private slots:
         services.eligibilityAnswer = topics(services, "Lent");
         EligibilityLatch latch;
         latch.hold(services, 1);
-        rememberCustomer(services);
+        services.config().rememberCustomer();
         TForm1 form;
         openWindow(form);
         QVERIFY(latch.waitUntilHeld());

@@ -2,7 +2,8 @@
 // with a home folder whose name is not UTF-8, under a locale that is not UTF-8 either, the
 // folder made, the settings written and read, and the icons cached and shown are all in
 // that one folder.
-#include "gui/client_fixture.h"
+#include "support/client_fixture.h"
+#include "support/eligibility_answer.h"
 
 #include <QtTest>
 #include <dirent.h>
@@ -47,10 +48,8 @@ private slots:
         services.account = [](const RecordedRequest&) {
             return acceptedLogin("1234", "M", "Exemple");
         };
-        const std::string icons = services.callbackUrl("/icons/");
-        services.eligibilityAnswer = "Statut:OK\r\nEligibiliteKestalDigital:1\r\nNumTel:06\r\n"
-                                     "Comp1:FACT;" +
-                                     icons + "facture;Ma facture;0\r\n";
+        services.eligibilityAnswer = eligibleAnswer(
+            {topicLine("FACT", services.callbackUrl("/icons/facture"), "Ma facture", 0)}, "06");
         QTemporaryDir base;
         const std::string baseBytes = QFile::encodeName(base.path()).toStdString();
         const std::string home = baseBytes + "/" + FolderName;

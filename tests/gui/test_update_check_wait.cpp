@@ -1,10 +1,10 @@
 // While the version check waits for its answer, the window goes on painting and answering
 // a second start of the program, and the customer's input acts neither then nor afterwards;
 // once the answer is there, the login goes on.
-#include "desktop/later_start.h"
 #include "desktop/single_instance.h"
-#include "gui/client_fixture.h"
 #include "service/transport/network_loader.h"
+#include "support/client_fixture.h"
+#include "support/later_start.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

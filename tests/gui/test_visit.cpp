@@ -1,9 +1,10 @@
 // The call-back request end to end against fake services: salt, eligibility and topic list,
 // the icon cache, the menu, the confirmation and the call-back, the returning customer.
-#include "gui/client_fixture.h"
 #include "service/callback/icon_cache.h"
 #include "service/callback/request_password.h"
 #include "service/worker/call_thread.h"
+#include "support/client_fixture.h"
+#include "support/eligibility_answer.h"
 
 #include <QtTest>
 
@@ -20,12 +21,13 @@ const QString Confirmation = "Vous allez être recontacté par un conseiller Orv
 // top-level topic.
 std::string topicAnswer(const FakeServices& services, const std::string& numTel = "+33612345678") {
     const std::string icons = services.callbackUrl("/icons/");
-    return "Statut:OK\r\nEligibiliteKestalDigital:1\r\n" +
-           (numTel.empty() ? std::string() : "NumTel:" + numTel + "\r\n") + "Comp1:" + icons +
-           "commande;Ma commande;0\r\nComp2:SUIVI;" + icons +
-           "livraison;Suivre ma commande;1\r\nComp3:" + icons +
-           "retour;;Retours;;1\r\nComp4:RET1;" + icons +
-           "retour;Retourner un produit;2\r\nComp5:FACT;" + icons + "facture;Ma facture;0\r\n";
+    return eligibleAnswer({groupLine(icons + "commande", "Ma commande", 0),
+                           topicLine("SUIVI", icons + "livraison", "Suivre ma commande", 1),
+                           // A group line with empty fields around its title.
+                           icons + "retour;;Retours;;1",
+                           topicLine("RET1", icons + "retour", "Retourner un produit", 2),
+                           topicLine("FACT", icons + "facture", "Ma facture", 0)},
+                          numTel);
 }
 
 QStringList shownTitles(const TForm1& form) {
@@ -62,7 +64,7 @@ bool passwordMatches(const RecordedRequest& request) {
 
 // A remembered customer's start, run at once instead of after the delay.
 std::unique_ptr<TForm1> rememberedStart(FakeServices& services) {
-    services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+    services.config().rememberCustomer();
     auto form = std::make_unique<TForm1>();
     form->show();
     form->StartDelayedTimerTimer();
@@ -266,7 +268,7 @@ private slots:
             return n < shortOnes ? shortSaltFor(Id, n * 1000) : fullSaltFor(Id);
         };
         services.eligibilityAnswer = topicAnswer(services);
-        services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+        services.config().rememberCustomer();
         TForm1 form;
         form.show();
         const QString version = form.VersionLabel->text();
@@ -301,7 +303,7 @@ private slots:
             return Reply(status, body.toStdString(), "image/png");
         };
         services.eligibilityAnswer = topicAnswer(services);
-        services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+        services.config().rememberCustomer();
         {
             TForm1 form;
             form.show();
@@ -328,7 +330,7 @@ private slots:
     void unwritableCacheDoesNotStopTheVisit() {
         FakeServices services;
         services.eligibilityAnswer = topicAnswer(services);
-        services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+        services.config().rememberCustomer();
         TForm1 form;
         // Where the cache file should go stands a folder: the write fails.
         QVERIFY(QDir().mkpath(form.ConfigDir +
@@ -399,7 +401,7 @@ private slots:
     void returningCustomer() {
         FakeServices services;
         services.eligibilityAnswer = topicAnswer(services);
-        services.config().writeConfig("[Config]\nID=1234\nName=M. Exemple\n");
+        services.config().rememberCustomer();
         TForm1 form;
         form.show();
         QCOMPARE(form.StartDelayedTimer->interval(), 1500);

@@ -1,7 +1,7 @@
 // The window's life: first screen, fade, drag, quit, the login group, the press effect of
 // the image buttons, the diagnostic version label and the rendered layout.
 #include "desktop/window_system.h"
-#include "gui/menu_fixture.h"
+#include "support/menu_fixture.h"
 #include "support/temp_config_dir.h"
 #include "window/form1.h"
 

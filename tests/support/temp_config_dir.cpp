@@ -36,6 +36,10 @@ void TempConfigDir::writeConfig(const QString& iniText) const {
         throw std::runtime_error("TempConfigDir: cannot write the settings file");
 }
 
+void TempConfigDir::rememberCustomer() const {
+    writeConfig(QStringLiteral("[Config]\nID=1234\nName=M. Exemple\n"));
+}
+
 QString TempConfigDir::readConfig() const {
     QFile file(configFile());
     if (!file.open(QIODevice::ReadOnly))

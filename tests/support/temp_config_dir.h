@@ -19,6 +19,8 @@ public:
     QString configFile() const; // configDir() + "config"
     void writeConfig(const QString& iniText) const; // UTF-8; creates the folder as needed
     QString readConfig() const;                     // empty when there is no file
+    // A settings file that remembers the customer 1234, "M. Exemple", who logged in before.
+    void rememberCustomer() const;
 
 private:
     QTemporaryDir dir_;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kestal::demo {
 
@@ -16,6 +18,10 @@ struct Endpoints {
 
 // The KESTAL_* environment assignments of `endpoints`, one a line.
 std::string endpointsText(const Endpoints& endpoints);
+
+// Points a client of this process at the stand-in: sets those variables in its environment.
+// Only while no exchange runs, as exchanges read the environment.
+void pointClientAt(const Endpoints& endpoints);
 
 // Writes endpointsText to `path` through a temporary file and a rename, so a script
 // waiting for the file never reads half of it.

@@ -1,6 +1,7 @@
 #include "screenshots/screen_tour.h"
 
 #include "demo-service/demo_server.h"
+#include "demo-service/endpoints_file.h"
 #include "screenshots/window_driver.h"
 #include "window/form1.h"
 
@@ -31,16 +32,6 @@ private:
     std::ostringstream log_;
     std::unique_ptr<demo::DemoServer> server_;
 };
-
-// Only between windows: running workers read these.
-void pointClientAt(const demo::Endpoints& endpoints) {
-    qputenv("KESTAL_ACCOUNT_URL", QByteArray::fromStdString(endpoints.accountUrl));
-    qputenv("KESTAL_CALLBACK_URL", QByteArray::fromStdString(endpoints.callbackUrl));
-    qputenv("KESTAL_VERSION_URL", QByteArray::fromStdString(endpoints.versionUrl));
-    qputenv("KESTAL_CA_FILE", QByteArray::fromStdString(endpoints.caFile));
-    qputenv("KESTAL_KEY_SUFFIX", QByteArray::fromStdString(endpoints.keySuffix));
-    qputenv("KESTAL_DOWNLOAD_HOSTS", QByteArray::fromStdString(endpoints.downloadHosts));
-}
 
 std::unique_ptr<TForm1> openWindow() {
     auto form = std::make_unique<TForm1>();
@@ -176,7 +167,7 @@ void longMessageScreens(const WindowDriver& driver) {
 void takeTour(const QString& outputDir) {
     const WindowDriver driver(outputDir);
     StandIn standIn(false);
-    pointClientAt(standIn.endpoints());
+    demo::pointClientAt(standIn.endpoints());
     auto form = openWindow();
     loginScreens(*form, driver);
     passwordResetScreens(*form, driver);
@@ -185,7 +176,7 @@ void takeTour(const QString& outputDir) {
     farewellScreen(driver);
     updateQuestionScreen(driver);
     // The announcing version service is gone with the update question.
-    pointClientAt(standIn.endpoints());
+    demo::pointClientAt(standIn.endpoints());
     longMessageScreens(driver);
 }
 

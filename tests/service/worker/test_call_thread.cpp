@@ -9,6 +9,7 @@
 #include "service/settings/folder_lock.h"
 #include "service/transport/network_loader.h"
 #include "service/worker/call_thread.h"
+#include "support/eligibility_answer.h"
 #include "support/fake_services.h"
 #include "support/png_pictures.h"
 
@@ -641,12 +642,12 @@ void TestCallThread::iconsCachedOnlyWhenPng() {
 
 // A topic list of `count` topics, each with an icon of its own.
 std::string topicsWithIcons(const WorkerServices& services, int count) {
-    std::string answer = "Statut:OK\nEligibiliteKestalDigital:1\nNumTel:0123456789\n";
+    std::vector<std::string> lines;
     for (int n = 1; n <= count; ++n)
-        answer += "Comp" + std::to_string(n) + ":C" + std::to_string(n) + ";" +
-                  services.callbackUrl("/icons/i" + std::to_string(n)) + ";T" + std::to_string(n) +
-                  ";0\n";
-    return answer;
+        lines.push_back(topicLine("C" + std::to_string(n),
+                                  services.callbackUrl("/icons/i" + std::to_string(n)),
+                                  "T" + std::to_string(n), 0));
+    return eligibleAnswer(lines, "0123456789", "\n");
 }
 
 // A body cut off by its server: the exchange did not end normally, so nothing is cached,

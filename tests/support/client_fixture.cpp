@@ -1,4 +1,4 @@
-#include "gui/client_fixture.h"
+#include "support/client_fixture.h"
 
 #include "service/worker/calls_running.h"
 
