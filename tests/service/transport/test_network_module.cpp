@@ -26,8 +26,13 @@ namespace {
 // Sets up the place a module is loaded from, inside `folder`; returns the module's path.
 using Place = std::function<QString(const QString& folder)>;
 
+// The module's own file name, as the platform names a plugin.
+QString moduleName() {
+    return QFileInfo(QStringLiteral(KESTAL_OWN_MODULE)).fileName();
+}
+
 QString copied(const QString& module, const QString& folder) {
-    const QString path = folder + "/libkestal_network.so";
+    const QString path = folder + '/' + moduleName();
     return QFile::copy(module, path) ? path : QString();
 }
 
@@ -107,7 +112,7 @@ private slots:
         QTest::newRow("missing") << Place([](const QString& f) { return f + "/missing.so"; })
                                  << "cannot be found" << false;
         QTest::newRow("a pipe") << Place([](const QString& f) {
-            const QString path = f + "/libkestal_network.so";
+            const QString path = f + '/' + moduleName();
             return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
         }) << "not a regular file"
                                 << false;
@@ -122,7 +127,7 @@ private slots:
         QTest::newRow("link into a folder anyone can write") << Place([=](const QString& f) {
             QDir(f).mkdir("open");
             const QString target = copied(own, withMode(f + "/open", 0777));
-            const QString link = f + "/libkestal_network.so.link";
+            const QString link = f + '/' + moduleName() + ".link";
             return QFile::link(target, link) ? link : QString();
         }) << "can be written by everyone" << false;
         QTest::newRow("folder of another group") << Place([=](const QString& f) {
