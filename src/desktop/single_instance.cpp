@@ -94,7 +94,7 @@ private:
 } // namespace
 
 std::string SingleInstance::defaultFolder() {
-    if (const std::string runtime = kestal::sys::userRuntimeFolder();
+    if (std::string runtime = kestal::sys::userRuntimeFolder();
         privateFolder(runtime) && socketPathFits(runtime))
         return runtime;
     std::string settings = kestal::configDirectory();

@@ -33,13 +33,14 @@ const sockaddr* generic(const sockaddr_un& address) {
 
 } // namespace
 
-bool LocalChannel::nameFits(const std::string& path) {
-    return !path.empty() && path.size() < sizeof(sockaddr_un::sun_path);
+// On Unix a channel's name is the path of its socket file.
+bool LocalChannel::nameFits(const std::string& name) {
+    return !name.empty() && name.size() < sizeof(sockaddr_un::sun_path);
 }
 
-LocalChannel LocalChannel::listenAt(const std::string& path) {
+LocalChannel LocalChannel::listenAt(const std::string& name) {
     sockaddr_un address;
-    if (!addressOf(path, address))
+    if (!addressOf(name, address))
         return {};
     LocalChannel socket(::socket(AF_UNIX, SocketType, 0));
     if (socket.isValid() && (::bind(socket.fd_, generic(address), sizeof address) != 0 ||
@@ -48,9 +49,9 @@ LocalChannel LocalChannel::listenAt(const std::string& path) {
     return socket;
 }
 
-LocalChannel LocalChannel::connectTo(const std::string& path) {
+LocalChannel LocalChannel::connectTo(const std::string& name) {
     sockaddr_un address;
-    if (!addressOf(path, address))
+    if (!addressOf(name, address))
         return {};
     LocalChannel socket(::socket(AF_UNIX, SocketType, 0));
     // A local connection is made at once or not at all (EAGAIN for a full queue); a failed
