@@ -2,9 +2,10 @@
 #include "service/system/win_security.h"
 #include "service/system/win_text.h"
 
+#include <windows.h>
+// (the other headers of Windows need windows.h before them)
 #include <aclapi.h>
 #include <sddl.h>
-#include <windows.h>
 
 namespace kestal::sys {
 namespace {

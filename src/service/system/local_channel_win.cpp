@@ -5,8 +5,9 @@
 #include <QCryptographicHash>
 #include <QWinEventNotifier>
 #include <algorithm>
-#include <sddl.h>
 #include <windows.h>
+// (the other headers of Windows need windows.h before them)
+#include <sddl.h>
 
 // On Windows the channel is a named pipe, in overlapped mode so that nothing waits past its
 // deadline. The pipe's access list admits the user alone, and each end checks that the

@@ -1,7 +1,8 @@
 #include "service/system/process_usage.h"
 
-#include <psapi.h>
 #include <windows.h>
+// (the other headers of Windows need windows.h before them)
+#include <psapi.h>
 
 namespace kestal::sys {
 namespace {

@@ -1,9 +1,9 @@
 #include "service/system/user_folders.h"
 #include "service/system/win_text.h"
 
-#include <knownfolders.h>
-#include <shlobj.h>
 #include <windows.h>
+// (the other headers of Windows need windows.h before them)
+#include <shlobj.h>
 
 namespace kestal::sys {
 

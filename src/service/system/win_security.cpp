@@ -2,9 +2,10 @@
 
 #include "service/system/win_text.h"
 
-#include <sddl.h>
 #include <vector>
 #include <windows.h>
+// (the other headers of Windows need windows.h before them)
+#include <sddl.h>
 
 namespace kestal::sys::win {
 namespace {
