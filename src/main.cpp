@@ -2,6 +2,7 @@
 #include "desktop/first_paint_exit.h"
 #include "desktop/single_instance.h"
 #include "service/settings/endpoints.h"
+#include "service/system/process_setup.h"
 #include "service/worker/calls_running.h"
 #include "window/form1.h"
 #include "window/version_info.h"
@@ -86,6 +87,8 @@ bool opensTheWindow(SingleInstance& instance, int& code) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    kestal::sys::restrictLibrarySearch();
+    kestal::sys::declareApplicationId(L"fr.orvane.Kestal");
     QApplication::setApplicationName(QStringLiteral("Application Kestal Orvane"));
     QApplication::setApplicationVersion(fileVersionText());
     // Ties the window to its menu entry, so task bars show the entry's icon and name.

@@ -20,6 +20,13 @@ QImage drawApplicationIcon(int size) {
 
 // The window's own icon, and the icon of the menu entry and the software centres at the
 // sizes of the icon theme (installed as hicolor/<size>/apps/fr.orvane.Kestal.png).
+std::vector<QImage> windowsIconSizes() {
+    std::vector<QImage> sizes;
+    for (const int size : {16, 20, 24, 32, 40, 48, 64, 256})
+        sizes.push_back(drawApplicationIcon(size));
+    return sizes;
+}
+
 Pictures applicationIconPictures() {
     Pictures pictures{{QStringLiteral("pictures/window_icon.png"), drawApplicationIcon(256)}};
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})

@@ -1,9 +1,10 @@
 // Draws every picture of the window, the application icon and the topic icons of the demo
 // service.
 //   kestal_draw_assets <assets folder>
-// writes <assets>/pictures/*.png (each also as *@2x.png), <assets>/icons/<size>/*.png and
-// <assets>/../tools/demo-service/icons/*.png
+// writes <assets>/pictures/*.png (each also as *@2x.png), <assets>/icons/<size>/*.png, the
+// Windows icon <assets>/icons/fr.orvane.Kestal.ico and <assets>/../tools/demo-service/icons/*.png
 
+#include "icon_file.h"
 #include "pictures.h"
 
 #include <QDir>
@@ -23,6 +24,8 @@ void drawEverything(const QDir& assets) {
         writePictures(windowIconPictures(scale), pictures);
     }
     writePictures(applicationIconPictures(), assets);
+    writeIconFile(windowsIconSizes(),
+                  assets.filePath(QStringLiteral("icons/fr.orvane.Kestal.ico")));
     writePictures(topicIconPictures(),
                   QDir(assets.filePath(QStringLiteral("../tools/demo-service/icons"))));
 }

@@ -13,5 +13,7 @@ Pictures buttonPictures(int scale);
 Pictures windowIconPictures(int scale);
 Pictures topicIconPictures();
 Pictures applicationIconPictures();
+// The application icon at the sizes Windows shows (Explorer, the Start menu, the task bar).
+std::vector<QImage> windowsIconSizes();
 
 } // namespace kestal::draw

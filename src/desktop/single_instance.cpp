@@ -2,6 +2,7 @@
 
 #include "service/settings/config_dir.h"
 #include "service/system/file_access.h"
+#include "service/system/native_path.h"
 #include "service/system/user_folders.h"
 
 #include <QObject>
@@ -25,7 +26,7 @@ constexpr std::string_view ClosingReply = "closing\n";
 // A folder that only this user may enter, so that no one else can reach the socket, take
 // the lock or put a file of their own in its place.
 bool privateFolder(const std::string& folder) {
-    if (folder.empty() || folder.front() != '/')
+    if (folder.empty() || !kestal::sys::fileSystemPath(folder).is_absolute())
         return false;
     const FileAccess access = kestal::sys::fileAccess(folder);
     return access.kind == FileAccess::Kind::Folder && access.owner == FileAccess::Owner::User &&
@@ -40,7 +41,12 @@ bool socketPathFits(const std::string& folder) {
 bool handOver(const std::string& socketPath, const std::string& request,
               Clock::time_point deadline) {
     const LocalChannel channel = LocalChannel::connectTo(socketPath);
-    if (!channel.isValid() || !channel.sendAll(request, deadline))
+    if (!channel.isValid())
+        return false;
+    // The running copy may come to the front only with this start's leave where the system
+    // asks for it.
+    channel.lendForegroundToPeer();
+    if (!channel.sendAll(request, deadline))
         return false;
     // The answer is one short line; a longer one is no answer.
     std::string reply;

@@ -1,6 +1,7 @@
 #include "window/version_info.h"
 
 #include "build_config.h"
+#include "service/system/program_version.h"
 
 #include <QStringList>
 
@@ -10,7 +11,7 @@ QString builtAppVersion() {
 
 QString fileVersionText() {
     QStringList parts;
-    for (int number : kestal::build::FileVersion)
+    for (int number : kestal::sys::programFileVersion())
         parts << QString::number(number);
     return parts.join('.');
 }

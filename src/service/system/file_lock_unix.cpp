@@ -10,13 +10,13 @@
 namespace kestal::sys {
 
 FileLock::FileLock(FileLock&& other) noexcept
-    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
+    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, -1)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
     if (this != &other) {
         release();
         path_ = std::move(other.path_);
-        fd_ = std::exchange(other.fd_, -1);
+        handle_ = std::exchange(other.handle_, -1);
     }
     return *this;
 }
@@ -25,13 +25,14 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 // otherwise hold the lock after the program has ended.
 FileLock::State FileLock::acquire(Clock::time_point deadline, std::chrono::milliseconds pause,
                                   const std::function<bool()>& betweenTries) {
-    if (fd_ >= 0)
+    if (handle_ >= 0)
         return State::Held;
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0)
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
         return State::Unavailable;
+    handle_ = fd;
     for (;;) {
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             return State::Held;
         const int error = errno;
         if (error != EWOULDBLOCK && error != EINTR)
@@ -49,13 +50,13 @@ FileLock::State FileLock::acquire(Clock::time_point deadline, std::chrono::milli
 }
 
 bool FileLock::held() const {
-    return fd_ >= 0;
+    return handle_ >= 0;
 }
 
 void FileLock::release() {
     // Closing the file releases the lock.
-    if (fd_ >= 0)
-        ::close(std::exchange(fd_, -1));
+    if (handle_ >= 0)
+        ::close(int(std::exchange(handle_, -1)));
 }
 
 } // namespace kestal::sys

@@ -18,10 +18,10 @@ public:
 };
 
 // A local byte channel between two processes of the user, closed with the object: a
-// Unix-domain stream socket on Unix. Plain system calls rather than Qt's local socket, which
-// would make the program load Qt Network and its libraries at every start for this one
-// exchange. Nothing here waits longer than the deadline it is given, and a program this one
-// starts (a web browser for an update) does not inherit a channel.
+// Unix-domain stream socket on Unix, a named pipe on Windows. Plain system calls rather than Qt's
+// local socket, which would make the program load Qt Network and its libraries at every start for
+// this one exchange. Nothing here waits longer than the deadline it is given, and a program this
+// one starts (a web browser for an update) does not inherit a channel.
 class LocalChannel {
 public:
     using Deadline = std::chrono::steady_clock::time_point;
@@ -42,16 +42,17 @@ public:
     // Removes what a listener that ended left under `name`.
     static void removeName(const std::string& name);
 
-    LocalChannel() = default;
+    LocalChannel();
     LocalChannel(LocalChannel&& other) noexcept;
     LocalChannel& operator=(LocalChannel&& other) noexcept;
     LocalChannel(const LocalChannel&) = delete;
     LocalChannel& operator=(const LocalChannel&) = delete;
-    ~LocalChannel() { close(); }
+    ~LocalChannel();
 
-    bool isValid() const { return fd_ >= 0; }
-    // The system's own handle of it (a descriptor on Unix), for tests of how it was made.
-    std::intptr_t nativeHandle() const { return fd_; }
+    bool isValid() const;
+    // The system's own handle of it (a descriptor on Unix, a pipe's handle on Windows), for
+    // tests of how it was made.
+    std::intptr_t nativeHandle() const;
     void close();
 
     // Of a listening channel: takes the next connection waiting, if any.
@@ -63,16 +64,22 @@ public:
     bool receive(std::string& text, std::size_t limit) const;
     // Until something arrives, the peer hangs up or the deadline passes (false).
     bool waitReadable(Deadline deadline) const;
+    // Of a connection to a listener: lets the process listening bring its window to the
+    // front, where the system lets only the process the customer started last do that
+    // (Windows); elsewhere nothing.
+    void lendForegroundToPeer() const;
     // Calls `ready` from the event loop of the calling thread whenever a connection waits
     // (listening) or something arrived (connected), for as long as the watch lives; it must go
     // before the channel does.
     std::unique_ptr<ChannelWatch> whenReadable(std::function<void()> ready) const;
 
-private:
-    explicit LocalChannel(int fd) : fd_(fd) {}
-    bool waitFor(short events, Deadline deadline) const;
+    // What the system keeps of a channel; each system's half defines it.
+    struct Native;
 
-    int fd_ = -1;
+private:
+    explicit LocalChannel(std::unique_ptr<Native> native);
+
+    std::unique_ptr<Native> native_;
 };
 
 } // namespace kestal::sys

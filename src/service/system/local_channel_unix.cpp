@@ -11,6 +11,11 @@
 #include <utility>
 
 namespace kestal::sys {
+
+struct LocalChannel::Native {
+    int fd = -1;
+};
+
 namespace {
 
 constexpr int SocketType = SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC;
@@ -31,6 +36,27 @@ const sockaddr* generic(const sockaddr_un& address) {
     return reinterpret_cast<const sockaddr*>(&address);
 }
 
+bool waitFor(int fd, short events, LocalChannel::Deadline deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd entry{fd, events, 0};
+        const int ready =
+            ::poll(&entry, 1, static_cast<int>(std::clamp<long long>(left.count(), 0, 60000)));
+        // A hang-up or an error counts as ready: the next call says which.
+        if (ready > 0)
+            return true;
+        if (ready < 0 ? errno != EINTR : std::chrono::steady_clock::now() >= deadline)
+            return false;
+    }
+}
+
+std::unique_ptr<LocalChannel::Native> nativeOf(int fd) {
+    auto native = std::make_unique<LocalChannel::Native>();
+    native->fd = fd;
+    return native;
+}
+
 } // namespace
 
 // On Unix a channel's name is the path of its socket file.
@@ -42,9 +68,10 @@ LocalChannel LocalChannel::listenAt(const std::string& name) {
     sockaddr_un address;
     if (!addressOf(name, address))
         return {};
-    LocalChannel socket(::socket(AF_UNIX, SocketType, 0));
-    if (socket.isValid() && (::bind(socket.fd_, generic(address), sizeof address) != 0 ||
-                             ::listen(socket.fd_, Backlog) != 0))
+    LocalChannel socket(nativeOf(::socket(AF_UNIX, SocketType, 0)));
+    const int fd = socket.native_->fd;
+    if (socket.isValid() &&
+        (::bind(fd, generic(address), sizeof address) != 0 || ::listen(fd, Backlog) != 0))
         socket.close();
     return socket;
 }
@@ -53,28 +80,42 @@ LocalChannel LocalChannel::connectTo(const std::string& name) {
     sockaddr_un address;
     if (!addressOf(name, address))
         return {};
-    LocalChannel socket(::socket(AF_UNIX, SocketType, 0));
+    LocalChannel socket(nativeOf(::socket(AF_UNIX, SocketType, 0)));
     // A local connection is made at once or not at all (EAGAIN for a full queue); a failed
     // connect leaves the socket unusable, interrupted or not.
-    if (socket.isValid() && ::connect(socket.fd_, generic(address), sizeof address) != 0)
+    if (socket.isValid() && ::connect(socket.native_->fd, generic(address), sizeof address) != 0)
         socket.close();
     return socket;
 }
 
-LocalChannel::LocalChannel(LocalChannel&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+LocalChannel::LocalChannel() : native_(std::make_unique<Native>()) {}
+LocalChannel::LocalChannel(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+LocalChannel::LocalChannel(LocalChannel&& other) noexcept : native_(std::move(other.native_)) {}
 
 LocalChannel& LocalChannel::operator=(LocalChannel&& other) noexcept {
     if (this != &other) {
         close();
-        fd_ = std::exchange(other.fd_, -1);
+        native_ = std::move(other.native_);
     }
     return *this;
 }
 
+LocalChannel::~LocalChannel() {
+    close();
+}
+
+bool LocalChannel::isValid() const {
+    return native_ && native_->fd >= 0;
+}
+
+std::intptr_t LocalChannel::nativeHandle() const {
+    return native_ ? native_->fd : -1;
+}
+
 void LocalChannel::close() {
     // Not retried on EINTR: Linux releases the descriptor whatever close() returns.
-    if (fd_ >= 0)
-        ::close(std::exchange(fd_, -1));
+    if (isValid())
+        ::close(std::exchange(native_->fd, -1));
 }
 
 void LocalChannel::removeName(const std::string& name) {
@@ -83,9 +124,10 @@ void LocalChannel::removeName(const std::string& name) {
 
 LocalChannel::Accepted LocalChannel::accept(LocalChannel& into) const {
     for (;;) {
-        const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int fd =
+            ::accept4(int(nativeHandle()), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd >= 0) {
-            into = LocalChannel(fd);
+            into = LocalChannel(nativeOf(fd));
             return Accepted::Connection;
         }
         if (errno == EINTR)
@@ -99,13 +141,13 @@ LocalChannel::Accepted LocalChannel::accept(LocalChannel& into) const {
 bool LocalChannel::sendAll(std::string_view data, Deadline deadline) const {
     while (!data.empty()) {
         // No SIGPIPE from a peer that has gone: the error is enough.
-        const ssize_t sent = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+        const ssize_t sent = ::send(int(nativeHandle()), data.data(), data.size(), MSG_NOSIGNAL);
         if (sent > 0)
             data.remove_prefix(static_cast<std::size_t>(sent));
         else if (sent < 0 && errno == EINTR)
             continue; // NOLINT(bugprone-branch-clone): one of two reasons to try again
         else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-                 waitFor(POLLOUT, deadline))
+                 waitFor(int(nativeHandle()), POLLOUT, deadline))
             continue;
         else
             return false;
@@ -116,7 +158,8 @@ bool LocalChannel::sendAll(std::string_view data, Deadline deadline) const {
 bool LocalChannel::receive(std::string& text, std::size_t limit) const {
     char buffer[512];
     while (text.size() < limit) {
-        const ssize_t got = ::recv(fd_, buffer, std::min(sizeof buffer, limit - text.size()), 0);
+        const ssize_t got =
+            ::recv(int(nativeHandle()), buffer, std::min(sizeof buffer, limit - text.size()), 0);
         if (got > 0)
             text.append(buffer, static_cast<std::size_t>(got));
         else if (got == 0)
@@ -128,7 +171,7 @@ bool LocalChannel::receive(std::string& text, std::size_t limit) const {
 }
 
 bool LocalChannel::waitReadable(Deadline deadline) const {
-    return waitFor(POLLIN, deadline);
+    return waitFor(int(nativeHandle()), POLLIN, deadline);
 }
 
 namespace {
@@ -147,23 +190,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<ChannelWatch> LocalChannel::whenReadable(std::function<void()> ready) const {
-    return std::make_unique<SocketWatch>(fd_, std::move(ready));
-}
+// The window system decides who comes to the front; the running copy asks it with the
+// later start's activation token.
+void LocalChannel::lendForegroundToPeer() const {}
 
-bool LocalChannel::waitFor(short events, Deadline deadline) const {
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd entry{fd_, events, 0};
-        const int ready =
-            ::poll(&entry, 1, static_cast<int>(std::clamp<long long>(left.count(), 0, 60000)));
-        // A hang-up or an error counts as ready: the next call says which.
-        if (ready > 0)
-            return true;
-        if (ready < 0 ? errno != EINTR : std::chrono::steady_clock::now() >= deadline)
-            return false;
-    }
+std::unique_ptr<ChannelWatch> LocalChannel::whenReadable(std::function<void()> ready) const {
+    return std::make_unique<SocketWatch>(int(nativeHandle()), std::move(ready));
 }
 
 } // namespace kestal::sys

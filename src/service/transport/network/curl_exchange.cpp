@@ -1,15 +1,24 @@
 #include "service/transport/network/curl_exchange.h"
 
 #include "service/transport/network/idle_bounded_transfer.h"
+#include "service/transport/network/socket_wait.h"
 
 #include <cerrno>
-#include <csignal>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
 
 namespace kestal::network {
 namespace {
+
+// Where HTTPS servers are verified against the system's own authorities: libcurl finds them
+// through OpenSSL's default paths on Unix (Debian's ca-certificates); on Windows they are in
+// the system's certificate store, which libcurl reads only when asked.
+#ifdef _WIN32
+constexpr bool SystemStoreIsNative = true;
+#else
+constexpr bool SystemStoreIsNative = false;
+#endif
 
 using EasyPtr = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 
@@ -115,6 +124,8 @@ void setCommonOptions(Options& options, const PreparedExchange& exchange, BodySi
     KESTAL_SET(options, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!exchange.caFile.empty())
         KESTAL_SET(options, CURLOPT_CAINFO, exchange.caFile.c_str());
+    else if (SystemStoreIsNative)
+        KESTAL_SET(options, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
     KESTAL_SET(options, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(exchange.maxBodyBytes));
     KESTAL_SET(options, CURLOPT_WRITEFUNCTION, &BodySink::write);
     KESTAL_SET(options, CURLOPT_WRITEDATA, &sink);
@@ -257,12 +268,7 @@ void initialiseCurl() {
     static std::once_flag once;
     std::call_once(once, [] {
         curl_global_init(CURL_GLOBAL_DEFAULT);
-        // With CURLOPT_NOSIGNAL (needed with threads) a peer closing a TLS connection
-        // could raise SIGPIPE and end the program; keep a handler the program set itself.
-        struct sigaction current {};
-        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-            // NOLINTNEXTLINE(cert-err33-c): the handler it returns was read just above
-            std::signal(SIGPIPE, SIG_IGN);
+        ignoreBrokenPipes();
     });
 }
 

@@ -1,19 +1,20 @@
 #include "service/transport/network/idle_bounded_transfer.h"
 
+#include "service/transport/network/socket_wait.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <optional>
-#include <poll.h>
 #include <vector>
 
 namespace kestal {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using network::WatchedSocket;
 
 // Drives a multi handle through the socket interface so that every socket wait is our own
-// poll(): a readable socket is the moment a byte arrived.
+// (waitForSockets): a readable socket is the moment a byte arrived.
 class IdleBoundedRunner {
 public:
     IdleBoundedRunner(CURL* easy, std::chrono::milliseconds idleLimit,
@@ -61,7 +62,7 @@ private:
     // The earlier of the idle deadline and the end of the whole exchange.
     Clock::time_point deadline() const { return std::min(lastArrival_ + idleLimit_, end_); }
 
-    // One poll() bounded by the earlier of our deadline and libcurl's own timer.
+    // One wait bounded by the earlier of our deadline and libcurl's own timer.
     bool waitAndAct(Clock::time_point now) {
         auto due = deadline();
         if (timerDue_)
@@ -69,14 +70,12 @@ private:
         if (abandoned_)
             due = std::min(due, now + AbandonCheckInterval);
         const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
-        std::vector<pollfd> fds = watched_;
-        const int ready =
-            ::poll(fds.data(), fds.size(), static_cast<int>(std::max<long>(waitMs, 0)));
-        if (ready < 0)
-            return errno == EINTR;
-        for (const pollfd& p : fds) {
-            if (p.revents != 0)
-                actOnSocket(p);
+        std::vector<WatchedSocket> sockets = watched_;
+        if (!network::waitForSockets(sockets, std::chrono::milliseconds(waitMs)))
+            return false;
+        for (const WatchedSocket& s : sockets) {
+            if (s.readable || s.writable || s.failed)
+                actOnSocket(s);
         }
         if (timerDue_ && Clock::now() >= *timerDue_) {
             timerDue_.reset();
@@ -85,17 +84,17 @@ private:
         return true;
     }
 
-    void actOnSocket(const pollfd& p) {
+    void actOnSocket(const WatchedSocket& s) {
         int mask = 0;
-        if ((p.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        if (s.readable) {
             lastArrival_ = Clock::now();
             mask |= CURL_CSELECT_IN;
         }
-        if ((p.revents & POLLOUT) != 0)
+        if (s.writable)
             mask |= CURL_CSELECT_OUT;
-        if ((p.revents & POLLERR) != 0)
+        if (s.failed)
             mask |= CURL_CSELECT_ERR;
-        act(p.fd, mask);
+        act(s.socket, mask);
     }
 
     void act(curl_socket_t socket, int mask) {
@@ -113,15 +112,13 @@ private:
 
     static int onSocket(CURL*, curl_socket_t socket, int what, void* self, void*) {
         auto& watched = static_cast<IdleBoundedRunner*>(self)->watched_;
-        std::erase_if(watched, [socket](const pollfd& p) { return p.fd == socket; });
+        std::erase_if(watched, [socket](const WatchedSocket& s) { return s.socket == socket; });
         if (what == CURL_POLL_REMOVE)
             return 0;
-        short events = 0;
-        if (what == CURL_POLL_IN || what == CURL_POLL_INOUT)
-            events |= POLLIN;
-        if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT)
-            events |= POLLOUT;
-        watched.push_back({socket, events, 0});
+        WatchedSocket entry{socket};
+        entry.read = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+        entry.write = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
+        watched.push_back(entry);
         return 0;
     }
 
@@ -140,7 +137,7 @@ private:
     const std::function<bool()>& abandoned_;
     CURLM* multi_ = nullptr;
     int running_ = 0;
-    std::vector<pollfd> watched_;
+    std::vector<WatchedSocket> watched_;
     std::optional<Clock::time_point> timerDue_;
     Clock::time_point lastArrival_;
 };

@@ -1,0 +1,9 @@
+#include "service/system/process_setup.h"
+
+namespace kestal::sys {
+
+void restrictLibrarySearch() {}
+
+void declareApplicationId(const wchar_t*) {}
+
+} // namespace kestal::sys
