@@ -4,21 +4,17 @@
 #include "service/callback/request_password.h"
 #include "service/text/key_value.h"
 #include "service/transport/url_encoding.h"
+#include "support/loopback_socket.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <arpa/inet.h>
 #include <fstream>
 #include <httplib.h>
 #include <memory>
-#include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 using nlohmann::json;
 
@@ -96,19 +92,15 @@ Reply toReply(const httplib::Result& result) {
 
 // Opens a connection, sends nothing, and waits for the server to close it.
 bool serverClosesIdleConnection(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval generous{30, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &generous, sizeof generous);
-    bool closed = false;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        char byte = 0;
-        closed = ::recv(fd, &byte, 1, 0) == 0;
-    }
-    ::close(fd);
+    const detail::NativeSocket socket =
+        detail::connectLoopback("127.0.0.1", static_cast<std::uint16_t>(port));
+    const detail::StopSignal never;
+    detail::SocketWait wait{socket};
+    char byte = 0;
+    const bool closed = socket != detail::NoSocket &&
+                        detail::waitForAny({&wait, 1}, never, 30000) &&
+                        detail::receiveSome(socket, &byte, 1) == 0;
+    detail::closeSocket(socket);
     return closed;
 }
 

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 namespace kestal::test {
 
@@ -71,7 +70,7 @@ void sendTrickle(BodyWriter& writer, const std::string& body, std::chrono::milli
 
 struct FakeHttpServer::State {
     StopSignal stop;
-    int listenFd = -1;
+    NativeSocket listener = NoSocket;
     std::uint16_t port = 0;
     TlsServerContext tls;
     std::thread acceptor;
@@ -83,12 +82,12 @@ struct FakeHttpServer::State {
     std::function<Reply(const RecordedRequest&)> handler;
 
     void acceptLoop() {
-        for (int fd; (fd = acceptConnection(listenFd, stop)) >= 0;)
-            connections.start([this, fd] { serve(fd); });
+        for (NativeSocket socket; (socket = acceptConnection(listener, stop)) != NoSocket;)
+            connections.start([this, socket] { serve(socket); });
     }
 
-    void serve(int fd) {
-        SocketStream stream(fd, stop);
+    void serve(NativeSocket socket) {
+        SocketStream stream(socket, stop);
         if (tls.context() != nullptr && !stream.acceptTls(tls.context()))
             return;
         std::optional<RecordedRequest> request = readRequest(stream);
@@ -166,11 +165,11 @@ struct FakeHttpServer::State {
 
 FakeHttpServer::FakeHttpServer(std::optional<certs::KeyAndCert> tlsServerCert)
     : state_(std::make_unique<State>()) {
-    ignoreSigpipe();
+    startSockets();
     if (tlsServerCert)
         state_->tls.load(*tlsServerCert);
-    state_->listenFd = listenOnLoopback(state_->port);
-    if (state_->listenFd < 0)
+    state_->listener = listenOnLoopback(state_->port);
+    if (state_->listener == NoSocket)
         throw std::runtime_error("FakeHttpServer: cannot listen on 127.0.0.1");
     state_->acceptor = std::thread([state = state_.get()] { state->acceptLoop(); });
 }
@@ -179,7 +178,7 @@ FakeHttpServer::~FakeHttpServer() {
     state_->stop.raise();
     state_->acceptor.join();
     state_->connections.joinAll();
-    ::close(state_->listenFd);
+    closeSocket(state_->listener);
 }
 
 std::uint16_t FakeHttpServer::port() const {

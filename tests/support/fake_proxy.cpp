@@ -8,15 +8,11 @@
 #include <array>
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
-#include <poll.h>
 #include <stdexcept>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace kestal::test {
 
@@ -97,17 +93,14 @@ std::string refusal(int status) {
 // Copies bytes both ways until either side closes or the proxy stops.
 void relay(SocketStream& client, SocketStream& origin, const StopSignal& stop) {
     for (;;) {
-        std::array<pollfd, 3> fds{
-            {{client.fd(), POLLIN, 0}, {origin.fd(), POLLIN, 0}, {stop.fd(), POLLIN, 0}}};
-        if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
-            return;
-        if (fds[2].revents != 0)
+        std::array<SocketWait, 2> sides{{{client.socket()}, {origin.socket()}}};
+        if (!waitForAny(sides, stop))
             return;
         std::string bytes;
-        if (fds[0].revents != 0 && (!client.readSome(bytes) || !origin.writeAll(bytes)))
+        if (sides[0].ready && (!client.readSome(bytes) || !origin.writeAll(bytes)))
             return;
         bytes.clear();
-        if (fds[1].revents != 0 && (!origin.readSome(bytes) || !client.writeAll(bytes)))
+        if (sides[1].ready && (!origin.readSome(bytes) || !client.writeAll(bytes)))
             return;
     }
 }
@@ -116,7 +109,7 @@ void relay(SocketStream& client, SocketStream& origin, const StopSignal& stop) {
 
 struct FakeProxy::State {
     StopSignal stop;
-    int listenFd = -1;
+    NativeSocket listener = NoSocket;
     std::uint16_t port = 0;
     std::atomic<int> refuseStatus{0};
     std::thread acceptor;
@@ -125,12 +118,12 @@ struct FakeProxy::State {
     std::vector<std::string> heads;
 
     void acceptLoop() {
-        for (int fd; (fd = acceptConnection(listenFd, stop)) >= 0;)
-            connections.start([this, fd] { serve(fd); });
+        for (NativeSocket socket; (socket = acceptConnection(listener, stop)) != NoSocket;)
+            connections.start([this, socket] { serve(socket); });
     }
 
-    void serve(int fd) {
-        SocketStream client(fd, stop);
+    void serve(NativeSocket socket) {
+        SocketStream client(socket, stop);
         std::string buffer;
         if (!client.readUntil(buffer, "\r\n\r\n"))
             return;
@@ -153,12 +146,13 @@ struct FakeProxy::State {
 
     void tunnel(SocketStream& client, const RequestLine& line, const std::string& early) {
         const auto origin = parseHostPort(line.target, 443);
-        const int originFd = origin ? connectLoopback(origin->host, origin->port) : -1;
-        if (originFd < 0) {
+        const NativeSocket originSocket =
+            origin ? connectLoopback(origin->host, origin->port) : NoSocket;
+        if (originSocket == NoSocket) {
             client.writeAll(refusal(502));
             return;
         }
-        SocketStream upstream(originFd, stop);
+        SocketStream upstream(originSocket, stop);
         if (client.writeAll("HTTP/1.0 200 Connection established\r\n\r\n") &&
             upstream.writeAll(early))
             relay(client, upstream, stop);
@@ -167,12 +161,13 @@ struct FakeProxy::State {
     void forward(SocketStream& client, const std::string& head, const RequestLine& line,
                  std::string body) {
         const auto origin = parseAbsoluteTarget(line.target);
-        const int originFd = origin ? connectLoopback(origin->host, origin->port) : -1;
-        if (originFd < 0) {
+        const NativeSocket originSocket =
+            origin ? connectLoopback(origin->host, origin->port) : NoSocket;
+        if (originSocket == NoSocket) {
             client.writeAll(refusal(502));
             return;
         }
-        SocketStream upstream(originFd, stop);
+        SocketStream upstream(originSocket, stop);
         if (!client.readAtLeast(body, contentLength(head)))
             return;
         if (upstream.writeAll(forwardedHead(head, line, *origin)) && upstream.writeAll(body))
@@ -181,9 +176,9 @@ struct FakeProxy::State {
 };
 
 FakeProxy::FakeProxy() : state_(std::make_unique<State>()) {
-    ignoreSigpipe();
-    state_->listenFd = listenOnLoopback(state_->port);
-    if (state_->listenFd < 0)
+    startSockets();
+    state_->listener = listenOnLoopback(state_->port);
+    if (state_->listener == NoSocket)
         throw std::runtime_error("FakeProxy: cannot listen on 127.0.0.1");
     state_->acceptor = std::thread([state = state_.get()] { state->acceptLoop(); });
 }
@@ -192,7 +187,7 @@ FakeProxy::~FakeProxy() {
     state_->stop.raise();
     state_->acceptor.join();
     state_->connections.joinAll();
-    ::close(state_->listenFd);
+    closeSocket(state_->listener);
 }
 
 std::uint16_t FakeProxy::port() const {

@@ -3,15 +3,13 @@
 #include "support/fake_http_server.h"
 #include "support/fake_proxy.h"
 #include "support/log_capture.h"
+#include "support/loopback_socket.h"
 #include "support/test_authority.h"
 
 #include <QtTest>
 #include <atomic>
 #include <limits>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace kestal;
 using namespace kestal::test;
@@ -78,36 +76,26 @@ std::uint16_t closedPort() {
 // A listening socket on 127.0.0.1 that nobody serves: it tells whether anyone connected.
 class Listener {
 public:
-    Listener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-              ::listen(fd_, 4) == 0 &&
-              ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0;
-        port_ = ntohs(address.sin_port);
-    }
-    ~Listener() { ::close(fd_); }
+    Listener() : socket_(detail::listenOnLoopback(port_, 4)) {}
+    ~Listener() { detail::closeSocket(socket_); }
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
 
-    bool ok() const { return ok_; }
+    bool ok() const { return socket_ != detail::NoSocket; }
     std::string url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
     bool anyoneConnected() const {
-        const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0)
+        const detail::NativeSocket connection = detail::acceptWaiting(socket_);
+        if (connection == detail::NoSocket)
             return false;
-        ::close(connection);
+        detail::closeSocket(connection);
         return true;
     }
 
 private:
-    int fd_;
-    bool ok_ = false;
     std::uint16_t port_ = 0;
+    detail::NativeSocket socket_;
 };
 
 } // namespace
@@ -446,27 +434,18 @@ void TestHttpTransport::refusedConnectionFailsAtOnce() {
 // A listener whose accept queue is full drops further SYNs, so a connection attempt hangs
 // as it would towards a black-holed host.
 void TestHttpTransport::blackHoledConnectionIsBounded() {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
-    QVERIFY(::listen(listener, 0) == 0);
-    QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 4; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        fillers.push_back(fd);
-    }
+    std::uint16_t port = 0;
+    const detail::NativeSocket listener = detail::listenOnLoopback(port, 0);
+    QVERIFY(listener != detail::NoSocket);
+    std::vector<detail::NativeSocket> fillers;
+    for (int i = 0; i < 4; ++i)
+        fillers.push_back(detail::startConnection(port));
     TransportOptions options;
     options.readTimeout = 700ms;
-    const Outcome out = run(
-        options, "GET", "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", "");
-    for (int fd : fillers)
-        ::close(fd);
-    ::close(listener);
+    const Outcome out = run(options, "GET", "http://127.0.0.1:" + std::to_string(port) + "/", "");
+    for (detail::NativeSocket filler : fillers)
+        detail::closeSocket(filler);
+    detail::closeSocket(listener);
     QVERIFY(!out.ok);
     QVERIFY(out.response.empty());
     QVERIFY(out.elapsed >= 600ms);
