@@ -1,4 +1,5 @@
 #include "certs/certificate_authority.h"
+#include "file_mode.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,7 +12,6 @@
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 #include <sstream>
-#include <sys/stat.h>
 
 using namespace kestal::certs;
 
@@ -44,11 +44,6 @@ std::string readAll(const QString& path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
-}
-
-mode_t modeOf(const QString& path) {
-    struct stat st {};
-    return ::stat(path.toLocal8Bit().constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
 }
 
 } // namespace
