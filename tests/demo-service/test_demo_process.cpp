@@ -1,3 +1,5 @@
+#include "stand_in_tls.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -63,7 +65,8 @@ void TestDemoProcess::servesUntilTerminated() {
     QVERIFY(QFile::exists(env["KESTAL_CA_FILE"]));
     QCOMPARE(env["KESTAL_KEY_SUFFIX"], "AbCd1234");
 
-    httplib::SSLClient account("127.0.0.1", portOf(env["KESTAL_ACCOUNT_URL"]));
+    httplib::SSLClient account(StandInTlsHost, portOf(env["KESTAL_ACCOUNT_URL"]));
+    reachStandInAtLoopback(account);
     account.set_ca_cert_path(env["KESTAL_CA_FILE"].toStdString().c_str());
     account.enable_server_certificate_verification(true);
     QCOMPARE(account.Get("/webapp/wcs/stores/controller/json/api/request?maps=%7B%7D")->status,

@@ -4,6 +4,7 @@
 #include "service/callback/request_password.h"
 #include "service/text/key_value.h"
 #include "service/transport/url_encoding.h"
+#include "stand_in_tls.h"
 #include "support/loopback_socket.h"
 
 #include <QFileInfo>
@@ -116,8 +117,9 @@ struct Answer {
 class DemoClient {
 public:
     explicit DemoClient(const demo::Endpoints& endpoints)
-        : account_("127.0.0.1", portOf(endpoints.accountUrl)),
+        : account_(StandInTlsHost, portOf(endpoints.accountUrl)),
           callback_("127.0.0.1", portOf(endpoints.callbackUrl)) {
+        reachStandInAtLoopback(account_);
         account_.set_ca_cert_path(endpoints.caFile.c_str());
         account_.enable_server_certificate_verification(true);
         account_.set_url_encode(false);

@@ -3,7 +3,8 @@
 #include "demo-service/tls_files.h"
 #include "demo-service/version_service.h"
 
-#include <cstdlib>
+#include <QDir>
+#include <QTemporaryDir>
 #include <filesystem>
 #include <stdexcept>
 
@@ -15,10 +16,12 @@ std::string prepareStateDir(const std::string& requested) {
         std::filesystem::create_directories(requested);
         return std::filesystem::absolute(requested).string();
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestal-demo-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
+    // The user's alone (mode 0700 on Unix); it stays when the stand-in ends.
+    QTemporaryDir folder(QDir::tempPath() + "/kestal-demo-XXXXXX");
+    if (!folder.isValid())
         throw std::runtime_error("cannot make a temporary folder for the demo's state");
-    return pattern;
+    folder.setAutoRemove(false);
+    return folder.path().toStdString();
 }
 
 } // namespace

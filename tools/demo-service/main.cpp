@@ -2,27 +2,15 @@
 #include "demo-service/demo_server.h"
 #include "demo-service/endpoints_file.h"
 #include "demo-service/options.h"
+#include "demo-service/stop_request.h"
 
 #include <QCoreApplication>
-#include <csignal>
 #include <exception>
 #include <iostream>
-#include <pthread.h>
 
 namespace {
 
 using namespace kestal::demo;
-
-// Blocked before any server thread exists, so that every thread inherits the mask and the
-// signals wait for sigwait() in main instead of interrupting a request.
-sigset_t blockStopSignals() {
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    return stopSignals;
-}
 
 void printStart(const DemoServer& server) {
     const Endpoints& e = server.endpoints();
@@ -38,14 +26,11 @@ void printStart(const DemoServer& server) {
 }
 
 int run(const DemoOptions& options) {
-    // A client that hangs up before its TLS answer is written must not end the program.
-    std::signal(SIGPIPE, SIG_IGN);
-    const sigset_t stopSignals = blockStopSignals();
+    prepareForStopRequest();
     DemoServer server(options, std::cout);
     printStart(server);
-    int received = 0;
-    sigwait(&stopSignals, &received);
-    std::cout << "Stopping (signal " << received << ").\n";
+    const std::string stoppedBy = waitForStopRequest();
+    std::cout << "Stopping (" << stoppedBy << ").\n";
     server.stop();
     return 0;
 }
