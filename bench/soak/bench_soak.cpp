@@ -6,13 +6,12 @@
 //   build/bench/soak/bench_soak [visits]      (default 1000)
 #include "demo-service/demo_server.h"
 #include "demo-service/endpoints_file.h"
+#include "process_holdings.h"
 #include "service/worker/calls_running.h"
 #include "support/temp_config_dir.h"
 #include "window/form1.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QMessageBox>
 #include <QThreadPool>
 #include <QTimer>
@@ -22,59 +21,11 @@
 #include <map>
 #include <memory>
 #include <ostream>
-#include <unistd.h>
 
 namespace {
 
 constexpr int StepWait = 30000;
 const QString Answer = QStringLiteral("\n\nVotre demande de rappel a bien été enregistrée.");
-
-// What this process holds, from /proc/self.
-struct Holdings {
-    std::map<QString, int> descriptors; // by what they point at: socket, pipe, file...
-    std::map<QString, int> threads;     // by name
-    int count(const std::map<QString, int>& kinds) const {
-        int n = 0;
-        for (const auto& [kind, number] : kinds)
-            n += number;
-        return n;
-    }
-};
-
-// "socket", "pipe", "anon_inode:[eventfd]", or the file's path.
-QString descriptorKind(const QString& link) {
-    char target[4096];
-    const ssize_t size = ::readlink(link.toLocal8Bit().constData(), target, sizeof target);
-    if (size <= 0)
-        return {}; // closed since the listing: the listing's own descriptor
-    const QString text = QString::fromLocal8Bit(target, size);
-    if (text.startsWith("socket:") || text.startsWith("pipe:"))
-        return text.section(':', 0, 0);
-    return text;
-}
-
-Holdings holdings() {
-    Holdings now;
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
-        if (const QString kind = descriptorKind(fds.filePath(fd)); !kind.isEmpty())
-            ++now.descriptors[kind];
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::NoDotAndDotDot | QDir::Dirs)) {
-        QFile comm(tasks.filePath(task) + "/comm");
-        if (comm.open(QIODevice::ReadOnly))
-            ++now.threads[QString::fromUtf8(comm.readAll()).trimmed()];
-    }
-    return now;
-}
-
-double residentMb() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const long pages = QString::fromLatin1(statm.readAll()).section(' ', 1, 1).toLong();
-    return double(pages) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 void printKinds(const char* what, const std::map<QString, int>& before,
                 const std::map<QString, int>& after) {

@@ -6,42 +6,20 @@
 //   -> "first_paint_ms=<ms> peak_rss_kb=<kB> cpu_ms=<ms> run_peak_rss_kb=<kB>"
 // The program reports the monotonic clock, its memory and its processor time at its first
 // paint; both sides read the same system-wide clock.
+#include "child_run.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
-
-std::string readAll(int fd) {
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-        if (n > 0)
-            out.append(buffer, static_cast<std::size_t>(n));
-        else if (errno != EINTR)
-            break;
-    }
-    return out;
-}
 
 long long monotonicNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-[[noreturn]] void runChild(int pipeWrite, char* argv[]) {
-    ::dup2(pipeWrite, STDOUT_FILENO);
-    ::close(pipeWrite);
-    ::setenv("KESTAL_EXIT_AFTER_FIRST_PAINT", "1", 1);
-    ::execv(argv[0], argv);
-    std::perror(argv[0]);
-    std::_Exit(127);
 }
 
 } // namespace
@@ -51,23 +29,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: %s <program> [arguments...]\n", argv[0]);
         return 2;
     }
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return 1;
     const long long start = monotonicNs();
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return 1;
-    if (pid == 0) {
-        ::close(fds[0]);
-        runChild(fds[1], argv + 1);
-    }
-    ::close(fds[1]);
-    const std::string output = readAll(fds[0]);
-    ::close(fds[0]);
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const ChildRun run = runChild(argv + 1);
+    const std::string& output = run.output;
+    if (!run.exitedCleanly) {
         std::fprintf(stderr, "%s did not exit cleanly\n", argv[1]);
         return 1;
     }
@@ -83,16 +48,15 @@ int main(int argc, char* argv[]) {
     const long long painted = std::atoll(output.c_str() + clockAt + std::strlen(clockTag));
     // A program built before the hook reported its memory: its whole run stands in.
     const long paintedKb = memoryAt == std::string::npos
-                               ? usage.ru_maxrss
+                               ? run.peakRssKb
                                : std::atol(output.c_str() + memoryAt + std::strlen(memoryTag));
     // Older builds report no processor time either: their whole run stands in.
     const std::size_t cpuAt = output.find(cpuTag);
     const double cpuMs =
         cpuAt == std::string::npos
-            ? static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3
+            ? run.cpuMs
             : static_cast<double>(std::atoll(output.c_str() + cpuAt + std::strlen(cpuTag))) / 1e3;
     std::printf("first_paint_ms=%.1f peak_rss_kb=%ld cpu_ms=%.1f run_peak_rss_kb=%ld\n",
-                (painted - start) / 1e6, paintedKb, cpuMs, usage.ru_maxrss);
+                (painted - start) / 1e6, paintedKb, cpuMs, run.peakRssKb);
     return 0;
 }
