@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+using kestal::test::SettingsBaseVariable;
 using kestal::test::TempConfigDir;
 
 namespace {
@@ -138,12 +139,12 @@ private slots:
         QFile blocker(base.filePath("blocker"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        const QByteArray old = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", base.filePath("blocker").toUtf8());
+        const QByteArray old = qgetenv(SettingsBaseVariable);
+        qputenv(SettingsBaseVariable, base.filePath("blocker").toUtf8());
         auto form = newForm();
         QVERIFY(TForm1::visible(form->Edit1));
         QVERIFY(!form->StartDelayedTimer->isActive());
-        qputenv("XDG_CONFIG_HOME", old);
+        qputenv(SettingsBaseVariable, old);
     }
 
     void fadeIn() {

@@ -6,21 +6,6 @@
 
 namespace kestal::test {
 
-TempConfigDir::TempConfigDir()
-    : hadOldValue_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")),
-      oldValue_(qgetenv("XDG_CONFIG_HOME")) {
-    if (!dir_.isValid())
-        throw std::runtime_error("TempConfigDir: no temporary folder");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.path()));
-}
-
-TempConfigDir::~TempConfigDir() {
-    if (hadOldValue_)
-        qputenv("XDG_CONFIG_HOME", oldValue_);
-    else
-        qunsetenv("XDG_CONFIG_HOME");
-}
-
 QString TempConfigDir::configDir() const {
     return dir_.path() + QStringLiteral("/Application Kestal Orvane/");
 }

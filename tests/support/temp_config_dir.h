@@ -6,8 +6,14 @@
 
 namespace kestal::test {
 
-// A temporary folder set as XDG_CONFIG_HOME for the life of the object (the old value, or
-// its absence, comes back afterwards), with helpers for the settings file inside it.
+// The environment variable that, set to an absolute folder, is where the program keeps its
+// settings folder: XDG_CONFIG_HOME on Unix, LOCALAPPDATA on Windows.
+extern const char* const SettingsBaseVariable;
+
+// A temporary folder set as the settings base (SettingsBaseVariable) for the life of the
+// object (the old value, or its absence, comes back afterwards), with helpers for the
+// settings file inside it. Its halves (temp_config_dir_unix.cpp, _win.cpp) set the variable
+// as each system keeps it: bytes on Unix, the wide environment on Windows.
 class TempConfigDir {
 public:
     TempConfigDir();

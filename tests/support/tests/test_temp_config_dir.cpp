@@ -23,19 +23,19 @@ void TestTempConfigDir::pointsXdgConfigHomeAtItselfAndRestores_data() {
 void TestTempConfigDir::pointsXdgConfigHomeAtItselfAndRestores() {
     QFETCH(bool, wasSet);
     if (wasSet)
-        qputenv("XDG_CONFIG_HOME", "/somewhere/else");
+        qputenv(SettingsBaseVariable, "/somewhere/else");
     else
-        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv(SettingsBaseVariable);
     {
         TempConfigDir dir;
-        const QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+        const QString base = qEnvironmentVariable(SettingsBaseVariable);
         QVERIFY(QDir(base).exists());
         QCOMPARE(dir.configDir(), base + "/Application Kestal Orvane/");
         QCOMPARE(dir.configFile(), dir.configDir() + "config");
     }
-    QCOMPARE(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"), wasSet);
+    QCOMPARE(qEnvironmentVariableIsSet(SettingsBaseVariable), wasSet);
     if (wasSet)
-        QCOMPARE(qEnvironmentVariable("XDG_CONFIG_HOME"), QString("/somewhere/else"));
+        QCOMPARE(qEnvironmentVariable(SettingsBaseVariable), QString("/somewhere/else"));
 }
 
 void TestTempConfigDir::writesAndReadsTheSettingsFile() {
