@@ -20,6 +20,15 @@ constexpr bool SystemStoreIsNative = true;
 constexpr bool SystemStoreIsNative = false;
 #endif
 
+// What the system says of a connection nobody accepted (CURLINFO_OS_ERRNO): errno on Unix,
+// the socket error on Windows, where MinGW's ECONNREFUSED (107) is a number of the C
+// library's that no socket gives: refused connections there read as other failures.
+#ifdef _WIN32
+constexpr long ConnectionRefusedError = WSAECONNREFUSED;
+#else
+constexpr long ConnectionRefusedError = ECONNREFUSED;
+#endif
+
 using EasyPtr = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 
 struct HeaderList {
@@ -184,8 +193,9 @@ Failure failureOf(CURL* easy, CURLcode code) {
     case CURLE_COULDNT_RESOLVE_PROXY:
         return Failure::NameResolution;
     case CURLE_COULDNT_CONNECT:
-        return infoLong(easy, CURLINFO_OS_ERRNO) == ECONNREFUSED ? Failure::ConnectionRefused
-                                                                 : Failure::Connection;
+        return infoLong(easy, CURLINFO_OS_ERRNO) == ConnectionRefusedError
+                   ? Failure::ConnectionRefused
+                   : Failure::Connection;
     case CURLE_PEER_FAILED_VERIFICATION:
         return Failure::TlsVerification;
     case CURLE_SSL_CONNECT_ERROR:
