@@ -57,7 +57,10 @@ namespace {
 
 using Native = LocalChannel::Native;
 
-constexpr DWORD BufferBytes = 4096;
+// Room for a whole request and more: the running copy reads on its event loop, and whoever
+// connects writes what it has without waiting for that loop, as the socket's buffer lets it
+// on Unix. With 4096, a writer of more than that waited for the reader.
+constexpr DWORD BufferBytes = 65536;
 
 // The pipe of a channel name (the path of the single instance's lock, in the user's folder),
 // as short as the system wants it and the same for every start of the user.
