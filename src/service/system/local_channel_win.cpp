@@ -96,6 +96,16 @@ bool listenAgain(Native& native, bool first) {
     ::LocalFree(descriptor);
     if (native.pipe == INVALID_HANDLE_VALUE)
         return false;
+    // Wine (8.0) ignores FILE_FLAG_FIRST_PIPE_INSTANCE and makes an instance of whoever's pipe
+    // has the name; the count of the pipe's instances tells the same: a first instance is the
+    // only one.
+    DWORD instances = 0;
+    if (first && (!::GetNamedPipeHandleStateW(native.pipe, nullptr, &instances, nullptr, nullptr,
+                                              nullptr, 0) ||
+                  instances != 1)) {
+        ::CloseHandle(std::exchange(native.pipe, INVALID_HANDLE_VALUE));
+        return false;
+    }
     ::ResetEvent(native.event);
     native.overlapped = {};
     native.overlapped.hEvent = native.event;
