@@ -3,23 +3,11 @@
 // of their own, and the window icon is set once the frame is shown. A build that links the
 // network code into the program has them from the start.
 #include "build_config.h"
+#include "libcurl_loaded.h"
 #include "support/temp_config_dir.h"
 #include "window/form1.h"
 
 #include <QtTest>
-#include <dlfcn.h>
-
-namespace {
-
-bool libcurlLoaded() {
-    void* handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
-    if (handle == nullptr)
-        return false;
-    ::dlclose(handle);
-    return true;
-}
-
-} // namespace
 
 class TestFirstFrame : public QObject {
     Q_OBJECT

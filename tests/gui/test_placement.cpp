@@ -43,8 +43,13 @@ int main(int argc, char* argv[]) {
         {"name": "left", "x": 0, "y": 0, "width": 1280, "height": 1024},
         {"name": "right", "x": 1280, "y": 0, "width": 1920, "height": 1080}]})");
     config.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+    // Qt 6.4 splits the platform's arguments at every colon, a drive letter's too: the file
+    // is named from its own folder.
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=screens.json");
     QApplication app(argc, argv);
+    QDir::setCurrent(before);
     TestPlacement test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -2,10 +2,10 @@
 // behind, and an icon that failed is remembered for the rest of the run.
 #include "service/callback/icon_cache.h"
 #include "service/settings/folder_lock.h"
+#include "support/folder_rights.h"
 #include "support/png_pictures.h"
 
 #include <QtTest>
-#include <unistd.h>
 
 using namespace kestal;
 
@@ -108,10 +108,10 @@ void TestIconCache::unwritableFolder() {
     QTemporaryDir dir;
     QString folder = dir.filePath("cache");
     if (kind == "read-only") {
-        if (::geteuid() == 0)
-            QSKIP("permissions do not bind the super-user");
+        if (const char* why = test::folderRightsDoNotBind())
+            QSKIP(why);
         QVERIFY(QDir(dir.path()).mkdir("cache"));
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        QVERIFY(test::makeFolderUnwritable(folder));
     } else if (kind == "file") {
         QFile file(folder);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -121,7 +121,7 @@ void TestIconCache::unwritableFolder() {
     QVERIFY(!QFileInfo::exists(path));
     if (kind == "read-only") {
         QCOMPARE(filesIn(folder), QStringList{});
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        test::makeFolderWritable(folder);
     }
 }
 

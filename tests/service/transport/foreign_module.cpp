@@ -6,10 +6,9 @@
 
 #include <QObject>
 #include <cstdio>
-#include <cstdlib>
 
 __attribute__((constructor)) static void sayLoaded() {
-    ::setenv("KESTAL_FOREIGN_MODULE_LOADED", "1", 1);
+    qputenv("KESTAL_FOREIGN_MODULE_LOADED", "1");
     std::fputs("foreign network module loaded\n", stderr);
 }
 
