@@ -1,4 +1,5 @@
 #include "service/system/atomic_write.h"
+#include "service/system/win_security.h"
 #include "service/system/win_text.h"
 
 #include <random>
@@ -37,16 +38,21 @@ bool writeAll(HANDLE file, std::string_view data) {
 
 } // namespace
 
-// The temporary file inherits the access list of its folder (the settings folder is the
-// user's alone) from its first byte; MoveFileEx replaces the file in one step, which a plain
-// rename does not do on Windows.
+// The temporary file gets an access list of its own, the user's alone from its first byte, as
+// mode 0600 makes it on Unix: what its folder would hand down is not relied on (Wine hands
+// down nothing, and the file came out readable by everyone). MoveFileEx replaces the file in
+// one step, which a plain rename does not do on Windows.
 bool writeAndReplace(const std::string& path, std::string_view marker, std::string_view contents,
                      std::string& why) {
+    const win::SecurityDescriptor descriptor = win::privateSecurityDescriptor(false);
+    if (!descriptor)
+        return failed(why, "cannot make the file's access list", ::GetLastError());
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.get(), FALSE};
     std::wstring temp;
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int tries = 0; file == INVALID_HANDLE_VALUE; ++tries) {
         temp = win::wide(path + std::string(marker) + uniqueLetters());
-        file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE && (::GetLastError() != ERROR_FILE_EXISTS || tries == 100))
             return failed(why, "cannot create a temporary file", ::GetLastError());
