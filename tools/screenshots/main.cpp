@@ -7,9 +7,20 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <iostream>
 
 namespace {
+
+// Where the client keeps its settings folder: the folder XDG_CONFIG_HOME names on Unix, the
+// one LOCALAPPDATA names on Windows, set there in the wide environment, which holds any name.
+void setSettingsBase(const QString& folder) {
+#ifdef Q_OS_WIN
+    _wputenv_s(L"LOCALAPPDATA", folder.toStdWString().c_str());
+#else
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+#endif
+}
 
 QString outputFolder(const QApplication& app) {
     QCommandLineParser parser;
@@ -41,7 +52,7 @@ int main(int argc, char* argv[]) {
         std::cerr << "kestal_screenshots: cannot prepare the folders\n";
         return 1;
     }
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    setSettingsBase(config.path());
     try {
         kestal::screenshots::takeTour(QDir(folder).absolutePath());
     } catch (const std::exception& e) {
