@@ -2,6 +2,7 @@
 // program, offscreen, in a process of its own) through a remembered customer's start while
 // the fake services, in this process, answer as badly as they can. The peak is read once
 // the client has been quiet for two seconds; then the client is stopped.
+#include "peak_memory.h"
 #include "service/transport/http_transport.h"
 #include "support/client_fixture.h"
 #include "support/eligibility_answer.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -63,15 +63,6 @@ const std::map<std::string, std::pair<const char*, Arrange>> Cases = {
           s.versionAnswer = s.eligibilityAnswer;
       }}},
 };
-
-// The client's peak resident memory in kB, read from the kernel while it runs.
-long peakRssKbOf(qint64 pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
 
 // Runs the client through one case; the peak in kB and the requests it sent.
 std::pair<long, std::size_t> runCase(Arrange arrange) {
