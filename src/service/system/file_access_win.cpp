@@ -154,6 +154,12 @@ bool makePrivateToOwner(const std::string& folder, std::string& why) {
         why = win::errorText(result);
         return false;
     }
+    // Read back: a system may say yes to a list it does not keep as given (Wine 8 keeps a
+    // file's rights as its Unix mode).
+    if (!accessOf(folder, false).privateToOwner) {
+        why = "others keep rights on it whatever its access list says";
+        return false;
+    }
     return true;
 }
 
