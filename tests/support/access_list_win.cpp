@@ -1,7 +1,7 @@
 #include "support/access_list_win.h"
 
 #include <QDir>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <windows.h>
 // (the other headers of Windows need windows.h before them)
 #include <aclapi.h>
@@ -202,18 +202,18 @@ bool setOwnerExactly(const QString& path, const QString& account, QString& kept)
 }
 
 bool rightsCanBeTakenAway(QString& why) {
-    QTemporaryFile probe;
-    if (!probe.open())
+    QTemporaryDir probe;
+    const QString folder = probe.filePath("probe");
+    if (!probe.isValid() || !QDir().mkdir(folder))
         return false;
-    probe.close();
-    const QString user = "(A;;FA;;;" + currentUser() + ")";
-    setAccessList(probe.fileName(), "D:P" + user + "(A;;FA;;;WD)");
-    setAccessList(probe.fileName(), "D:P" + user);
-    const AccessList got = accessListOf(probe.fileName());
+    const QString user = "(A;OICI;FA;;;" + currentUser() + ")";
+    setAccessList(folder, "D:P" + user + "(A;OICI;FA;;;WD)");
+    setAccessList(folder, "D:P" + user + "(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+    const AccessList got = accessListOf(folder);
     if (!got.writableBy(Everyone) && !got.admitted().contains(Everyone))
         return true;
-    why = "an access list set on a file does not take rights away here (" + describe(got) +
-          " after a list of the user alone)";
+    why = "an access list set on a folder does not take rights away here (" + describe(got) +
+          " after a list of the user, the system and the administrators)";
     return false;
 }
 

@@ -49,11 +49,11 @@ bool setOwner(const QString& path, const QString& account);
 // write, besides the user, the system and the administrators, are those `sddl` lets write.
 // Wine 8 keeps no access list of a file's own: it reads one made from the Unix mode (the
 // system, the owner, and everyone for the others' bits), sets one as a mode, which keeps
-// entries for everyone alone and takes no right away, and changes no owner.
+// the entries of everyone and of the user alone, and changes no owner.
 bool setWritersExactly(const QString& path, const QString& sddl, QString& kept);
 bool setOwnerExactly(const QString& path, const QString& account, QString& kept);
-// Whether a list set on a file that everyone may write can take that right away again;
-// otherwise why not.
+// Whether a list of the user, the system and the administrators set on a folder that everyone
+// may write takes that right away; otherwise why not.
 bool rightsCanBeTakenAway(QString& why);
 
 } // namespace kestal::test::win

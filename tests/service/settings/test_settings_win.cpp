@@ -9,6 +9,7 @@
 #include "service/settings/ini_file.h"
 #include "service/settings/ini_text.h"
 #include "support/access_list_win.h"
+#include "support/log_capture.h"
 #include "support/temp_config_dir.h"
 
 #include <QtTest>
@@ -99,15 +100,17 @@ private slots:
         if (QString kept; !win::setWritersExactly(
                 folder, "D:P(A;OICI;FA;;;" + win::currentUser() + ")" + others, kept))
             QSKIP(qPrintable(kept));
-        if (!others.contains("WD"))
-            QVERIFY(!privateToUser(win::accessListOf(folder)));
+        QVERIFY(!privateToUser(win::accessListOf(folder)));
+        const QStringList parentBefore = win::accessListOf(dir.path()).admitted();
         if (QString why; !win::rightsCanBeTakenAway(why))
             QSKIP(qPrintable(why));
-        const QStringList parentBefore = win::accessListOf(dir.path()).admitted();
+        const LogCapture log;
         QVERIFY(kestal::makeDirectories(utf8(folder) + "/"));
+        QCOMPARE(win::accessListOf(dir.path()).admitted(), parentBefore);
         QVERIFY(privateToUser(win::accessListOf(folder)));
         QVERIFY(!win::accessListOf(folder).writableBy(win::Everyone));
-        QCOMPARE(win::accessListOf(dir.path()).admitted(), parentBefore);
+        QCOMPARE(log.linesOf("kestal.settings"),
+                 QStringList{"settings folder made private to its owner"});
     }
 
     // Someone else's folder in the settings folder's place may hold settings of their own (a
