@@ -33,6 +33,13 @@ bool displayTaken(int number) {
            QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number));
 }
 
+// The server answering on the display is the one started here: the lock file holds its
+// process id (another test's server may have taken the number a moment before).
+bool serverOwnsDisplay(int number, qint64 pid) {
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(number));
+    return lock.open(QIODevice::ReadOnly) && lock.readAll().trimmed().toLongLong() == pid;
+}
+
 xcb_atom_t atomOf(xcb_connection_t* c, const char* name) {
     auto reply = owned(xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 1, std::uint16_t(std::strlen(name)), name), nullptr));
@@ -123,7 +130,8 @@ bool DesktopSession::startServer(QString& why) {
                 return up;
             },
             ServerStartMs);
-        if (ended && up && server_.state() == QProcess::Running) {
+        if (ended && up && server_.state() == QProcess::Running &&
+            serverOwnsDisplay(number, server_.processId())) {
             display_ = display;
             return true;
         }

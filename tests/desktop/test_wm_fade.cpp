@@ -106,8 +106,15 @@ private slots:
             5000));
         const std::vector<X11Spy::Event> events = spy.events();
 
-        const std::uint64_t mapped = firstOf(events, X11Spy::Event::Kind::Map, window);
-        const Fade fadeIn = opacitySteps(events, window, opacity, mapped, closing);
+        // The window is made fully transparent before it is mapped (with some window
+        // managers the map comes after the first steps): the fade starts after that.
+        std::uint64_t madeTransparent = 0;
+        for (const X11Spy::Event& e : events)
+            if (e.window == window && e.atom == opacity && e.cardinal == 0U)
+                madeTransparent = e.order + 1;
+            else if (e.window == window && e.atom == opacity)
+                break;
+        const Fade fadeIn = opacitySteps(events, window, opacity, madeTransparent, closing);
         const std::uint64_t unmapped = firstOf(events, X11Spy::Event::Kind::Unmap, window, closing);
         const Fade fadeOut = opacitySteps(events, window, opacity, closing, unmapped);
         qInfo().noquote() << windowManagerName(manager) << "fade-in:" << fadeIn.text();
