@@ -53,8 +53,10 @@ void TForm1::setWindowColor(const QColor& color) {
 // cannot make the window translucent (Wayland) is it shown at full opacity throughout.
 void TForm1::setAlphaBlendValue(int value) {
     alphaBlendValue_ = value;
-    if (windowOpacityAdjustable(QGuiApplication::platformName()))
+    if (windowOpacityAdjustable(QGuiApplication::platformName())) {
         setWindowOpacity(value / 255.0);
+        sendWindowSystemRequests();
+    }
 }
 
 QString TForm1::OSVersion() const {
