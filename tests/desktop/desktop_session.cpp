@@ -113,9 +113,11 @@ bool DesktopSession::startServer(QString& why) {
         if (displayTaken(number))
             continue;
         const QString display = QStringLiteral(":%1").arg(number);
+        // Without -noreset the server resets each time its last client leaves, as every
+        // check below does; mutter once found no display while they came and went.
         server_.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"),
                              QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp")});
+                             QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!server_.waitForStarted())
             continue;
         const QByteArray name = display.toLocal8Bit();
@@ -209,7 +211,10 @@ bool DesktopSession::startWindowManager(QString& why) {
         [&] { return windowManager_.state() != QProcess::Running || windowManagerReady(); },
         WindowManagerStartMs);
     if (!ready || windowManager_.state() != QProcess::Running) {
-        why = program + QStringLiteral(" did not take the screen: ") + windowManagerLog();
+        why = program + QStringLiteral(" did not take the screen (X server ") +
+              (server_.state() == QProcess::Running ? QStringLiteral("running")
+                                                    : QStringLiteral("gone")) +
+              QStringLiteral("): ") + windowManagerLog();
         return false;
     }
     if (compositing) {
