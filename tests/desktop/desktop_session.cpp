@@ -54,8 +54,8 @@ xcb_window_t windowProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
-// The window manager and whatever it starts (its bus, its settings daemon) in a process
-// group of their own, so that they all end together.
+// The window manager, and the bus with whatever it starts (the settings daemon), each in a
+// process group of their own, so that they end with all they started.
 void ownSession() {
     ::setsid();
 }
@@ -77,7 +77,8 @@ QString windowManagerName(WindowManager manager) {
 DesktopSession::DesktopSession(WindowManager manager) : manager_(manager) {}
 
 DesktopSession::~DesktopSession() {
-    stopWindowManager();
+    stopGroup(windowManager_);
+    stopGroup(bus_);
     if (server_.state() != QProcess::NotRunning) {
         server_.terminate();
         if (!server_.waitForFinished(StopMs)) {
@@ -96,7 +97,7 @@ bool DesktopSession::start(QString& why) {
         QDir(folder_.path()).mkpath(QString::fromLatin1(sub));
     QFile::setPermissions(folder_.filePath("runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return startServer(why) && startWindowManager(why);
+    return startServer(why) && startBus(why) && startWindowManager(why);
 }
 
 bool DesktopSession::startServer(QString& why) {
@@ -144,10 +145,58 @@ bool DesktopSession::startServer(QString& why) {
     return false;
 }
 
+// The desktop's own environment: its display and bus, folders in the session's folder, and
+// nothing of the desktop the tests may run in.
+QProcessEnvironment DesktopSession::sessionEnvironment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "DESKTOP_STARTUP_ID",
+          "XDG_ACTIVATION_TOKEN", "SESSION_MANAGER", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("DISPLAY"), display_);
+    if (!busAddress_.isEmpty())
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);
+    environment.insert(QStringLiteral("HOME"), folder_.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder_.filePath("config"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder_.filePath("runtime"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), folder_.filePath("cache"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder_.filePath("data"));
+    return environment;
+}
+
+// One session bus for the desktop, as a login session has: the window managers that want one
+// (xfwm4 reads its settings from xfconfd over it) and the programs on the desktop share it,
+// and no program starts a bus of its own for the display.
+bool DesktopSession::startBus(QString& why) {
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (daemon.isEmpty()) {
+        why = QStringLiteral("dbus-daemon is not installed (scripts/deps installs it)");
+        return false;
+    }
+    bus_.setProcessEnvironment(sessionEnvironment());
+    bus_.setStandardErrorFile(folder_.filePath("bus.log"));
+    bus_.setChildProcessModifier(ownSession);
+    bus_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address=1")});
+    QByteArray address;
+    const bool printed = QTest::qWaitFor(
+        [&] {
+            address += bus_.readAllStandardOutput();
+            return address.endsWith('\n') || bus_.state() == QProcess::NotRunning;
+        },
+        WindowManagerStartMs);
+    if (!printed || bus_.state() != QProcess::Running) {
+        why = QStringLiteral("the session bus did not start (see %1)")
+                  .arg(folder_.filePath("bus.log"));
+        return false;
+    }
+    busAddress_ = QString::fromLocal8Bit(address.trimmed());
+    return true;
+}
+
 bool DesktopSession::startWindowManager(QString& why) {
     QString program;
     QStringList arguments;
-    bool withBus = true;
     bool compositing = true;
     switch (manager_) {
     case WindowManager::Xfwm4:
@@ -163,7 +212,6 @@ bool DesktopSession::startWindowManager(QString& why) {
     case WindowManager::Openbox:
         program = QStringLiteral("openbox");
         arguments = {QStringLiteral("--sm-disable")};
-        withBus = false;
         compositing = false;
         break;
     }
@@ -172,28 +220,7 @@ bool DesktopSession::startWindowManager(QString& why) {
         why = program + QStringLiteral(" is not installed (scripts/deps installs it)");
         return false;
     }
-    QString command = executable;
-    if (withBus) {
-        const QString bus = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-        if (bus.isEmpty()) {
-            why = QStringLiteral("dbus-run-session is not installed (scripts/deps installs it)");
-            return false;
-        }
-        arguments.prepend(executable);
-        arguments.prepend(QStringLiteral("--"));
-        command = bus;
-    }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name :
-         {"WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "DESKTOP_STARTUP_ID",
-          "XDG_ACTIVATION_TOKEN", "SESSION_MANAGER", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"})
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("DISPLAY"), display_);
-    environment.insert(QStringLiteral("HOME"), folder_.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder_.filePath("config"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder_.filePath("runtime"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), folder_.filePath("cache"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder_.filePath("data"));
+    QProcessEnvironment environment = sessionEnvironment();
     // No settings daemon, no accessibility bus: mutter keeps its settings in memory, GTK
     // starts no bridge.
     environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
@@ -202,7 +229,7 @@ bool DesktopSession::startWindowManager(QString& why) {
     windowManager_.setProcessChannelMode(QProcess::MergedChannels);
     windowManager_.setStandardOutputFile(folder_.filePath("window-manager.log"));
     windowManager_.setChildProcessModifier(ownSession);
-    windowManager_.start(command, arguments);
+    windowManager_.start(executable, arguments);
     if (!windowManager_.waitForStarted()) {
         why = program + QStringLiteral(" did not start");
         return false;
@@ -260,16 +287,17 @@ bool DesktopSession::windowManagerReady() const {
     return ready;
 }
 
-void DesktopSession::stopWindowManager() {
-    if (windowManager_.state() == QProcess::NotRunning)
+// A process started in a session of its own, with whatever it started there.
+void DesktopSession::stopGroup(QProcess& leader) {
+    if (leader.state() == QProcess::NotRunning)
         return;
-    const pid_t group = pid_t(windowManager_.processId());
+    const auto group = pid_t(leader.processId());
     ::kill(-group, SIGTERM);
-    if (!windowManager_.waitForFinished(StopMs)) {
+    if (!leader.waitForFinished(StopMs)) {
         ::kill(-group, SIGKILL);
-        windowManager_.waitForFinished();
+        leader.waitForFinished();
     }
-    // What the bus started (xfconfd, say) may outlive the bus by a moment.
+    // What the bus started (xfconfd, say) may outlive it by a moment.
     ::kill(-group, SIGKILL);
 }
 
@@ -284,6 +312,7 @@ QProcessEnvironment DesktopSession::clientEnvironment() const {
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), display_);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);
     // In the sanitizer tree: the libraries under the platform plugin leave memory at exit
     // that no suppression can name; the program's own leaks are checked offscreen.
     if (qEnvironmentVariableIsSet("ASAN_OPTIONS"))

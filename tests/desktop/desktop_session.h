@@ -16,12 +16,12 @@ enum class WindowManager {
 
 QString windowManagerName(WindowManager manager);
 
-// An X server (Xvfb, on the first free display from :50 on) with a real window manager on
-// it, both started by the test and ended with the object. The window manager runs in a
-// session of its own with its own D-Bus session bus where it wants one, its settings, runtime
-// and cache folders in a temporary folder, so that nothing of the user's desktop and no other
-// test is touched; it counts as started once it has taken the screen: the root window names
-// its check window (_NET_SUPPORTING_WM_CHECK), and a compositing one owns _NET_WM_CM_S0.
+// An X server (Xvfb, on the first free display from :50 on) with a session bus and a real
+// window manager, all started by the test and ended with the object. Their settings, runtime
+// and cache folders lie in a temporary folder, so that nothing of the user's desktop and no
+// other test is touched; the programs on the desktop share its bus. The window manager counts
+// as started once it has taken the screen: the root window names its check window
+// (_NET_SUPPORTING_WM_CHECK), and a compositing one owns _NET_WM_CM_S0.
 class DesktopSession {
 public:
     explicit DesktopSession(WindowManager manager);
@@ -40,14 +40,18 @@ public:
 
 private:
     bool startServer(QString& why);
+    bool startBus(QString& why);
     bool startWindowManager(QString& why);
     bool windowManagerReady() const;
-    void stopWindowManager();
+    QProcessEnvironment sessionEnvironment() const;
+    static void stopGroup(QProcess& leader);
 
     WindowManager manager_;
     QTemporaryDir folder_;
     QString display_;
+    QString busAddress_;
     QProcess server_;
+    QProcess bus_;
     QProcess windowManager_;
 };
 
