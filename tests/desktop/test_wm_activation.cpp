@@ -40,7 +40,7 @@ private slots:
         QVERIFY(user.waitUntilListening());
         QTest::qWait(1000);
 
-        // Another program, which the customer clicks into.
+        // Another program, over part of the window, which the customer clicks into.
         const QString xmessage = QStandardPaths::findExecutable(QStringLiteral("xmessage"));
         QVERIFY2(!xmessage.isEmpty(), "xmessage is not installed (scripts/deps installs it)");
         QProcess other;
@@ -48,7 +48,7 @@ private slots:
         QProcessEnvironment otherEnvironment = QProcessEnvironment::systemEnvironment();
         otherEnvironment.insert(QStringLiteral("DISPLAY"), session.display());
         other.setProcessEnvironment(otherEnvironment);
-        other.start(xmessage, {QStringLiteral("-geometry"), QStringLiteral("400x200+20+20"),
+        other.start(xmessage, {QStringLiteral("-geometry"), QStringLiteral("400x200+560+460"),
                                QStringLiteral("Un autre programme, au premier plan")});
         xcb_window_t otherWindow = XCB_NONE;
         QVERIFY(QTest::qWaitFor(
@@ -92,18 +92,32 @@ private slots:
                 return false;
             },
             ActivationMs);
+        // Bottom to top, as the window manager stacks the windows it manages; the compositor
+        // given a moment to draw the new order for the picture.
+        QTest::qWait(500);
+        const auto stacking =
+            spy.windowsProperty(spy.root(), spy.atom("_NET_CLIENT_LIST_STACKING"));
+        const auto placeOf = [&](xcb_window_t w) {
+            return std::find(stacking.begin(), stacking.end(), w) - stacking.begin();
+        };
+        const bool inFront = placeOf(window) > placeOf(otherWindow);
+        const QString picture =
+            savePicture(spy.grab(spy.root(), QRect(0, 0, 1280, 1024)),
+                        QStringLiteral("wm-activation-") + windowManagerName(manager));
         const auto states = spy.atomsProperty(window, spy.atom("_NET_WM_STATE"));
         const bool demandsAttention =
             std::find(states.begin(), states.end(), spy.atom("_NET_WM_STATE_DEMANDS_ATTENTION")) !=
             states.end();
         qInfo().noquote() << windowManagerName(manager) << "activated:" << activated
+                          << "| above the other program:" << inFront
                           << "| startup notification completed:" << completed
                           << "| demands attention:" << demandsAttention << "| launch time"
-                          << launchTime;
+                          << launchTime << picture;
         ProgramUser::stop(other);
         ProgramUser::stop(first);
         QVERIFY2(activated, "the running window did not become the active one");
         QVERIFY2(completed, "no \"remove:\" message for the start's identifier");
+        QVERIFY2(inFront, "the running window is not above the other program");
     }
 };
 

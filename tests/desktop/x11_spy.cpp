@@ -219,6 +219,16 @@ std::vector<xcb_atom_t> X11Spy::atomsProperty(xcb_window_t window, xcb_atom_t pr
     return {atoms, atoms + xcb_get_property_value_length(reply.get()) / 4};
 }
 
+std::vector<xcb_window_t> X11Spy::windowsProperty(xcb_window_t window, xcb_atom_t property) const {
+    auto reply = owned(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, property, XCB_ATOM_WINDOW, 0, 1024),
+        nullptr));
+    if (!reply || reply->format != 32)
+        return {};
+    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    return {windows, windows + xcb_get_property_value_length(reply.get()) / 4};
+}
+
 std::string X11Spy::windowClass(xcb_window_t window) const {
     auto reply = owned(xcb_get_property_reply(
         connection_,

@@ -55,6 +55,7 @@ public:
     xcb_window_t activeWindow() const;
     std::optional<std::uint32_t> cardinalProperty(xcb_window_t window, xcb_atom_t property) const;
     std::vector<xcb_atom_t> atomsProperty(xcb_window_t window, xcb_atom_t property) const;
+    std::vector<xcb_window_t> windowsProperty(xcb_window_t window, xcb_atom_t property) const;
     // The window's place on the screen, in root coordinates.
     QRect rootGeometry(xcb_window_t window) const;
     // The pixels of a drawable: of the root window, what the screen shows (a compositing
