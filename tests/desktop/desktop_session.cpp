@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -54,10 +55,18 @@ xcb_window_t windowProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
+// Each program of the desktop ends with the test, also when the test is killed (a time-out
+// of ctest) or crashes before its destructors run; asked to end, so that the X server
+// removes its lock file and socket.
+void endsWithTheTest() {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+}
+
 // The window manager, and the bus with whatever it starts (the settings daemon), each in a
 // process group of their own, so that they end with all they started.
 void ownSession() {
     ::setsid();
+    endsWithTheTest();
 }
 
 } // namespace
@@ -107,6 +116,7 @@ bool DesktopSession::startServer(QString& why) {
         return false;
     }
     server_.setProcessChannelMode(QProcess::MergedChannels);
+    server_.setChildProcessModifier(endsWithTheTest);
     server_.setStandardOutputFile(folder_.filePath("xvfb.log"));
     // Two tests may pick the same free number at once: the second server finds the first's
     // lock and leaves, and the next number is tried.
