@@ -5,7 +5,7 @@
 // the customer's input in the other program after anything the running window has seen; the running
 // window becomes the active one, and the start's notification is completed ("remove:"), so the
 // launcher stops showing it as under way.
-#include "desktop/window_manager_fixture.h"
+#include "support/window_manager_fixture.h"
 
 using namespace kestal::test;
 

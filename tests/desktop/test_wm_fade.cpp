@@ -2,7 +2,7 @@
 // fade-in and of the fade-out reaches the X server at its tick, as a second client sees
 // the window's _NET_WM_WINDOW_OPACITY change on the server's own clock. Steps that wait in
 // the program's output buffer arrive together, and the compositor shows no fade.
-#include "desktop/window_manager_fixture.h"
+#include "support/window_manager_fixture.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 // window shows the time-out message and "Réessayer", and no loader: both in what the server
 // holds for the window (what the program drew) and on the screen (what the compositor made
 // of it).
-#include "desktop/window_manager_fixture.h"
 #include "support/fake_http_server.h"
+#include "support/window_manager_fixture.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "desktop/x11_spy.h"
+#include "support/x11_spy.h"
 
 #include <QTest>
 #include <algorithm>

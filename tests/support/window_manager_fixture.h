@@ -3,9 +3,9 @@
 // What the tests under real window managers share: the rows of the window managers, the
 // real program started on the desktop, a click as the customer makes it (xdotool), and the
 // pictures left in the build tree's screenshots folder for a person to look at.
-#include "desktop/desktop_session.h"
-#include "desktop/program_user.h"
-#include "desktop/x11_spy.h"
+#include "support/desktop_session.h"
+#include "support/program_user.h"
+#include "support/x11_spy.h"
 
 #include <QDir>
 #include <QMetaType>

@@ -1,4 +1,4 @@
-#include "desktop/desktop_session.h"
+#include "support/desktop_session.h"
 
 #include <QDir>
 #include <QFile>
