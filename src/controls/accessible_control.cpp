@@ -38,7 +38,7 @@ public:
         if (actionName == pressAction() && events_.activatable && events_.OnClick &&
             widget()->isVisible()) {
             // A press asked for by a screen reader is the customer's input too.
-            if (!UserInputHold::inputHeld())
+            if (!UserInputHold::inputHeldFor(widget()))
                 events_.OnClick(widget());
         } else
             QAccessibleWidget::doAction(actionName);

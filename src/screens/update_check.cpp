@@ -51,6 +51,8 @@ void TForm1::UpdateCheck(std::function<void()> then) {
     if (updateCheckHold_)
         return;
     updateCheckHold_ = std::make_unique<UserInputHold>();
+    // The close cross works at any time: the customer may leave without waiting.
+    updateCheckHold_->letThrough(Label5);
     kestal::askVersionService(this, kestal::transportFor(UseProxy, IniPropStorage1.file()),
                               kestal::endpointsFor(RecetteMode).VersionServiceURL,
                               [this](const kestal::VersionAnswer& answer) {
@@ -65,6 +67,11 @@ bool TForm1::updateCheckRunning() const {
 
 void TForm1::endUpdateCheck(const std::string& answer) {
     updateCheckHold_.reset();
+    // A customer who closed the window meanwhile has left: nothing more is asked or sent.
+    if (leaving()) {
+        afterUpdateCheck_.clear();
+        return;
+    }
     offerUpdate(answer);
     for (const std::function<void()>& next : std::exchange(afterUpdateCheck_, {}))
         next();

@@ -11,6 +11,7 @@
 #include "service/work_meter.h"
 #include "window/version_info.h"
 
+#include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -144,6 +145,11 @@ void TForm1::showEvent(QShowEvent* event) {
         centerOnPointerScreen();
     }
     FormShow();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    closed_ = true;
+    QWidget::closeEvent(event);
 }
 
 // Centred on the whole desktop, a window of several screens would straddle their seam; the
