@@ -62,6 +62,11 @@ VIAddVersionKey /LANG=1036 "LegalCopyright" "${PUBLISHER}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${EXE}"
+; NSIS's own French titles read "de Application..." and run past the page's two lines.
+!define MUI_WELCOMEPAGE_TITLE "Installation d'Application Kestal Orvane"
+!define MUI_WELCOMEPAGE_TEXT "Vous allez installer Application Kestal Orvane, qui vous permet de demander à un conseiller Orvane de vous rappeler.$\r$\n$\r$\nSi une version précédente est ouverte, elle sera fermée. Vos réglages sont conservés.$\r$\n$\r$\nCliquez sur Suivant pour continuer."
+!define MUI_FINISHPAGE_TITLE "Installation terminée"
+!define MUI_FINISHPAGE_TEXT "Application Kestal Orvane est installé sur votre ordinateur. Vous le retrouverez dans le menu Démarrer.$\r$\n$\r$\nCliquez sur Fermer pour quitter l'installation."
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
@@ -77,8 +82,8 @@ VIAddVersionKey /LANG=1036 "LegalCopyright" "${PUBLISHER}"
 
 LangString RunningText ${LANG_FRENCH} "${NAME} est ouvert. Fermez-le, puis cliquez sur Réessayer pour continuer l'installation."
 LangString UnRunningText ${LANG_FRENCH} "${NAME} est ouvert. Fermez-le, puis cliquez sur Réessayer pour continuer la désinstallation."
-LangString SettingsSection ${LANG_FRENCH} "Vos réglages et les icônes enregistrées"
-LangString SettingsDescription ${LANG_FRENCH} "Le client dont l'ordinateur se souvient, les réglages du proxy et le cache des icônes. Laissez la case vide pour les garder."
+LangString SettingsSection ${LANG_FRENCH} "Vos réglages"
+LangString SettingsDescription ${LANG_FRENCH} "Le client dont cet ordinateur se souvient, les réglages du proxy et les icônes enregistrées. Laissez la case vide pour les garder."
 
 ; --- The running program -----------------------------------------------------------------
 
