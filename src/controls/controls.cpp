@@ -164,8 +164,19 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
     setIndent(0);
 }
 
+// Line breaks before a text only place it lower on the screen; a screen reader would read
+// them out as blank lines.
 void TLabel::setCaption(const QString& caption) {
     setText(caption);
+    qsizetype lead = 0;
+    while (lead < caption.size() && (caption[lead] == u'\n' || caption[lead] == u'\r'))
+        ++lead;
+    if (lead > 0) {
+        setAccessibleName(caption.mid(lead));
+        nameFromCaption_ = true;
+    } else if (std::exchange(nameFromCaption_, false)) {
+        setAccessibleName(QString());
+    }
     fitPending_ = AutoSize;
     if (!isHidden())
         fitToText();

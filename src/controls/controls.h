@@ -116,6 +116,7 @@ private:
     void announce();
     void fitToText();
     bool fitPending_ = false;
+    bool nameFromCaption_ = false; // the accessible name is the caption without its lead
 };
 
 // A filled rectangle with an optional 1-pixel outline.
