@@ -82,8 +82,11 @@ void ControlEventDispatch::makeActivatable(QWidget* control, ControlEvents& even
 }
 
 // A white line under a dark dotted one shows on the red band and on the white panel alike.
+// A control that hands its focus to another (a topic's icon to its text) draws none: it
+// "has" the focus of the other one, but is told nothing when that focus leaves, so its frame
+// would stay drawn; the control that takes the focus draws it.
 void ControlEventDispatch::paintFocusFrame(QWidget* control, const QRect& frame) {
-    if (!control->hasFocus())
+    if (!control->hasFocus() || control->focusProxy() != nullptr)
         return;
     QPainter painter(control);
     painter.setPen(QPen(Qt::white, 1));

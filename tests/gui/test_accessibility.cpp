@@ -390,13 +390,14 @@ private slots:
     }
 
     // A topic row is one stop of Tab: its text takes the focus, and its icon, which hands
-    // the focus on to the text, does not say it has it.
+    // the focus on to the text, neither says it has it nor draws a frame of its own.
     void topicRowFocusedOnce() {
         TempConfigDir dir;
         auto form = activeForm();
         QVERIFY(form);
         showScreen(*form, "topic menu");
         const TCompetenceItem& row = form->Competences[0];
+        const QImage icon = row.IconImage->grab().toImage();
         row.CaptionLabel->setFocus(Qt::TabFocusReason);
         QVERIFY(row.CaptionLabel->hasFocus());
         QCOMPARE(focusedObjects(*form), QStringList{"button Ma commande"});
@@ -404,6 +405,7 @@ private slots:
         QVERIFY(!iconState.focused);
         QVERIFY(!iconState.focusable);
         QCOMPARE(accessibleOf(row.IconImage)->text(QAccessible::Name), QString("Ma commande"));
+        QCOMPARE(row.IconImage->grab().toImage(), icon);
         // Tab on: the next row has the focus, once, and the first row's text has no frame.
         const QImage unfocusedText = form->Competences[2].CaptionLabel->grab().toImage();
         QTest::keyClick(row.CaptionLabel, Qt::Key_Tab);
