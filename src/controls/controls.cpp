@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOption>
 #include <utility>
 
 namespace {
@@ -210,8 +212,31 @@ void TLabel::showEvent(QShowEvent* event) {
         announce();
 }
 
+QString joinedAtHyphens(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        shown += text[i];
+        if (text[i] == u'-' && i > 0 && i + 1 < text.size() && text[i - 1].isLetter() &&
+            text[i + 1].isLetter())
+            shown += QChar(0x2060); // word joiner
+    }
+    return shown;
+}
+
+// What QLabel draws for a plain text, with the hyphens of a wrapping label joined.
 void TLabel::paintEvent(QPaintEvent* event) {
-    QLabel::paintEvent(event);
+    const QString shown = wordWrap() ? joinedAtHyphens(text()) : text();
+    if (shown == text()) {
+        QLabel::paintEvent(event);
+    } else {
+        QPainter painter(this);
+        QStyleOption option;
+        option.initFrom(this);
+        const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+        style()->drawItemText(&painter, contentsRect(), int(align | Qt::TextWordWrap),
+                              option.palette, isEnabled(), shown, foregroundRole());
+    }
     ControlEventDispatch::paintFocusFrame(this, rect().adjusted(0, 0, -1, -1));
 }
 
