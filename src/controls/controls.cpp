@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOption>
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -296,20 +298,23 @@ void TLabel::leaveEvent(QEvent*) {
 
 TShape::TShape(QWidget* parent) : QWidget(parent) {}
 
-// The outline is four bands one pixel wide, filled like the shape itself. At 125 %, 150 %
-// or 175 % an edge of the shape falls inside a device pixel; a stroked line along it would
-// be drawn on the device pixel that the shape's own area leaves out, and that edge would be
-// missing. A filled band is rounded to device pixels as the area is, and keeps at least one
-// of them inside it.
+// The outline is four bands as wide as one pixel of the layout rounded down to whole device
+// pixels, and at least one: 1 device pixel up to 175 %, 2 at 200 %. Each band lies inside the
+// shape's area and is filled like it; a filled area is rounded to device pixels at its two
+// edges, so a band of whole device pixels along an edge covers exactly that many, whichever
+// fraction of a device pixel the edge falls on. A stroked line, or a band one layout pixel
+// wide, is 1 or 2 device pixels at 125 % depending on where the edge falls.
 void TShape::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), BrushColor);
     if (!PenColor.isValid())
         return;
-    const int w = width();
-    const int h = height();
-    for (const QRect band :
-         {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)})
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const qreal line = std::max(1.0, std::floor(ratio)) / ratio;
+    const qreal w = width();
+    const qreal h = height();
+    for (const QRectF band : {QRectF(0, 0, w, line), QRectF(0, h - line, w, line),
+                              QRectF(0, 0, line, h), QRectF(w - line, 0, line, h)})
         painter.fillRect(band, PenColor);
 }
 

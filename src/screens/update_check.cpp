@@ -1,5 +1,6 @@
 // Asks the version service for the current desktop version and offers its download.
 #include "controls/user_input_hold.h"
+#include "screens/dialog_icon.h"
 #include "screens/dialog_title.h"
 #include "service/log_categories.h"
 #include "service/settings/endpoints.h"
@@ -87,6 +88,7 @@ void TForm1::offerUpdate(const std::string& answer) {
                         {QStringLiteral("Oui"), QStringLiteral("Non")}) != 6)
         return;
     QMessageBox notice(QMessageBox::Information, NoticeTitle, NoticeText, QMessageBox::Ok, this);
+    drawIconSharp(notice);
     keepTitleWhole(notice);
     notice.exec();
     QDesktopServices::openUrl(QUrl(QString::fromStdString(decision.downloadUrl), QUrl::StrictMode));
