@@ -209,6 +209,27 @@ std::optional<std::uint32_t> X11Spy::cardinalProperty(xcb_window_t window,
     return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
 }
 
+std::vector<QSize> X11Spy::iconSizes(xcb_window_t window) const {
+    // Each picture is its width, its height and as many pixels; 16 M of 32-bit values is
+    // more than the largest request a server takes.
+    auto reply =
+        owned(xcb_get_property_reply(connection_,
+                                     xcb_get_property(connection_, 0, window, atom("_NET_WM_ICON"),
+                                                      XCB_ATOM_CARDINAL, 0, 1U << 24),
+                                     nullptr));
+    std::vector<QSize> sizes;
+    if (!reply || reply->format != 32)
+        return sizes;
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    const std::size_t count = std::size_t(xcb_get_property_value_length(reply.get())) / 4;
+    for (std::size_t at = 0; at + 2 <= count;) {
+        const std::size_t pixels = std::size_t(values[at]) * values[at + 1];
+        sizes.emplace_back(int(values[at]), int(values[at + 1]));
+        at += 2 + pixels;
+    }
+    return sizes;
+}
+
 std::vector<xcb_atom_t> X11Spy::atomsProperty(xcb_window_t window, xcb_atom_t property) const {
     auto reply = owned(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, window, property, XCB_ATOM_ATOM, 0, 64),

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -55,6 +56,8 @@ public:
     xcb_window_t activeWindow() const;
     std::optional<std::uint32_t> cardinalProperty(xcb_window_t window, xcb_atom_t property) const;
     std::vector<xcb_atom_t> atomsProperty(xcb_window_t window, xcb_atom_t property) const;
+    // The sizes of the pictures in the window's _NET_WM_ICON, in their order.
+    std::vector<QSize> iconSizes(xcb_window_t window) const;
     std::vector<xcb_window_t> windowsProperty(xcb_window_t window, xcb_atom_t property) const;
     // The window's place on the screen, in root coordinates.
     QRect rootGeometry(xcb_window_t window) const;
