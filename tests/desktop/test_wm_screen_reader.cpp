@@ -266,6 +266,7 @@ private slots:
                                         nullptr);
         g_object_unref(listener);
         g_object_unref(application);
+        atspi_exit();
     }
 };
 
