@@ -155,9 +155,14 @@ QStringList& announcedNames() {
     return names;
 }
 
+// The listener owns each event it is given.
 void nameChanged(const AtspiEvent* event) {
-    if (event->source != nullptr)
-        announcedNames() << read(event->source).role + " " + read(event->source).name;
+    if (event->source != nullptr) {
+        const Node source = read(event->source);
+        announcedNames() << source.role + " " + source.name;
+    }
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): the library hands it out const
+    g_boxed_free(atspi_event_get_type(), const_cast<AtspiEvent*>(event));
 }
 
 bool pressKey(const DesktopSession& session, const QString& key) {
