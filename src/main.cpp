@@ -88,6 +88,7 @@ bool opensTheWindow(SingleInstance& instance, int& code) {
 
 int main(int argc, char* argv[]) {
     kestal::sys::restrictLibrarySearch();
+    kestal::sys::useParentConsole();
     kestal::sys::declareApplicationId(L"fr.orvane.Kestal");
     QApplication::setApplicationName(QStringLiteral("Application Kestal Orvane"));
     QApplication::setApplicationVersion(fileVersionText());

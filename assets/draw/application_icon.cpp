@@ -18,8 +18,8 @@ QImage drawApplicationIcon(int size) {
 
 } // namespace
 
-// The window's own icon, and the icon of the menu entry and the software centres at the
-// sizes of the icon theme (installed as hicolor/<size>/apps/fr.orvane.Kestal.png).
+// The icon of the window, the menu entry and the software centres at the sizes of the icon
+// theme (installed as hicolor/<size>/apps/fr.orvane.Kestal.png).
 std::vector<QImage> windowsIconSizes() {
     std::vector<QImage> sizes;
     for (const int size : {16, 20, 24, 32, 40, 48, 64, 256})
@@ -28,7 +28,7 @@ std::vector<QImage> windowsIconSizes() {
 }
 
 Pictures applicationIconPictures() {
-    Pictures pictures{{QStringLiteral("pictures/window_icon.png"), drawApplicationIcon(256)}};
+    Pictures pictures;
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
         pictures.push_back({QStringLiteral("icons/%1x%1/fr.orvane.Kestal.png").arg(size),
                             drawApplicationIcon(size)});

@@ -27,6 +27,17 @@ public:
         return label ? label->text() : QString();
     }
 
+    // A picture that hands the focus to another control (a topic's icon to its text) is not
+    // a stop of its own: the focus is reported once, by the control that takes it.
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (widget()->focusProxy() != nullptr) {
+            state.focusable = false;
+            state.focused = false;
+        }
+        return state;
+    }
+
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
         if (events_.activatable)
@@ -38,7 +49,7 @@ public:
         if (actionName == pressAction() && events_.activatable && events_.OnClick &&
             widget()->isVisible()) {
             // A press asked for by a screen reader is the customer's input too.
-            if (!UserInputHold::inputHeld())
+            if (!UserInputHold::inputHeldFor(widget()))
                 events_.OnClick(widget());
         } else
             QAccessibleWidget::doAction(actionName);

@@ -8,6 +8,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOption>
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -82,8 +86,11 @@ void ControlEventDispatch::makeActivatable(QWidget* control, ControlEvents& even
 }
 
 // A white line under a dark dotted one shows on the red band and on the white panel alike.
+// A control that hands its focus to another (a topic's icon to its text) draws none: it
+// "has" the focus of the other one, but is told nothing when that focus leaves, so its frame
+// would stay drawn; the control that takes the focus draws it.
 void ControlEventDispatch::paintFocusFrame(QWidget* control, const QRect& frame) {
-    if (!control->hasFocus())
+    if (!control->hasFocus() || control->focusProxy() != nullptr)
         return;
     QPainter painter(control);
     painter.setPen(QPen(Qt::white, 1));
@@ -164,8 +171,19 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
     setIndent(0);
 }
 
+// Line breaks before a text only place it lower on the screen; a screen reader would read
+// them out as blank lines.
 void TLabel::setCaption(const QString& caption) {
     setText(caption);
+    qsizetype lead = 0;
+    while (lead < caption.size() && (caption[lead] == u'\n' || caption[lead] == u'\r'))
+        ++lead;
+    if (lead > 0) {
+        setAccessibleName(caption.mid(lead));
+        nameFromCaption_ = true;
+    } else if (std::exchange(nameFromCaption_, false)) {
+        setAccessibleName(QString());
+    }
     fitPending_ = AutoSize;
     if (!isHidden())
         fitToText();
@@ -196,8 +214,31 @@ void TLabel::showEvent(QShowEvent* event) {
         announce();
 }
 
+QString joinedAtHyphens(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        shown += text[i];
+        if (text[i] == u'-' && i > 0 && i + 1 < text.size() && text[i - 1].isLetter() &&
+            text[i + 1].isLetter())
+            shown += QChar(0x2060); // word joiner
+    }
+    return shown;
+}
+
+// What QLabel draws for a plain text, with the hyphens of a wrapping label joined.
 void TLabel::paintEvent(QPaintEvent* event) {
-    QLabel::paintEvent(event);
+    const QString shown = wordWrap() ? joinedAtHyphens(text()) : text();
+    if (shown == text()) {
+        QLabel::paintEvent(event);
+    } else {
+        QPainter painter(this);
+        QStyleOption option;
+        option.initFrom(this);
+        const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+        style()->drawItemText(&painter, contentsRect(), int(align | Qt::TextWordWrap),
+                              option.palette, isEnabled(), shown, foregroundRole());
+    }
     ControlEventDispatch::paintFocusFrame(this, rect().adjusted(0, 0, -1, -1));
 }
 
@@ -257,20 +298,23 @@ void TLabel::leaveEvent(QEvent*) {
 
 TShape::TShape(QWidget* parent) : QWidget(parent) {}
 
-// The outline is four bands one pixel wide, filled like the shape itself. At 125 %, 150 %
-// or 175 % an edge of the shape falls inside a device pixel; a stroked line along it would
-// be drawn on the device pixel that the shape's own area leaves out, and that edge would be
-// missing. A filled band is rounded to device pixels as the area is, and keeps at least one
-// of them inside it.
+// The outline is four bands as wide as one pixel of the layout rounded down to whole device
+// pixels, and at least one: 1 device pixel up to 175 %, 2 at 200 %. Each band lies inside the
+// shape's area and is filled like it; a filled area is rounded to device pixels at its two
+// edges, so a band of whole device pixels along an edge covers exactly that many, whichever
+// fraction of a device pixel the edge falls on. A stroked line, or a band one layout pixel
+// wide, is 1 or 2 device pixels at 125 % depending on where the edge falls.
 void TShape::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), BrushColor);
     if (!PenColor.isValid())
         return;
-    const int w = width();
-    const int h = height();
-    for (const QRect band :
-         {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)})
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const qreal line = std::max(1.0, std::floor(ratio)) / ratio;
+    const qreal w = width();
+    const qreal h = height();
+    for (const QRectF band : {QRectF(0, 0, w, line), QRectF(0, h - line, w, line),
+                              QRectF(0, 0, line, h), QRectF(w - line, 0, line, h)})
         painter.fillRect(band, PenColor);
 }
 

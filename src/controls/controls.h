@@ -116,7 +116,14 @@ private:
     void announce();
     void fitToText();
     bool fitPending_ = false;
+    bool nameFromCaption_ = false; // the accessible name is the caption without its lead
 };
+
+// The text as a label that wraps its lines draws it: a hyphen between two letters is joined
+// to them ("e-mail", "Peut-être"), so that a line never ends on it. A word joiner, which is
+// drawn as nothing, follows each such hyphen; the label's text, and what screen readers get
+// of it, stay as they are.
+QString joinedAtHyphens(const QString& text);
 
 // A filled rectangle with an optional 1-pixel outline.
 class TShape : public QWidget, public ControlEvents {

@@ -74,3 +74,36 @@ std::optional<ActivationRequest> readActivationRequest(std::string_view text) {
         return std::nullopt;
     return request;
 }
+
+std::optional<std::uint32_t> startupTimestamp(std::string_view startupId) {
+    constexpr std::string_view Marker = "_TIME";
+    const std::size_t at = startupId.rfind(Marker);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view digits = startupId.substr(at + Marker.size());
+    if (digits.empty() || digits.size() > 10)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + std::uint64_t(c - '0');
+    }
+    if (value > UINT32_MAX)
+        return std::nullopt;
+    return std::uint32_t(value);
+}
+
+std::string startupRemovalMessage(std::string_view startupId) {
+    std::string message = "remove: ID=";
+    if (startupId.find_first_of(" \"\\") == std::string_view::npos)
+        return message.append(startupId);
+    message += '"';
+    for (const char c : startupId) {
+        if (c == '"' || c == '\\')
+            message += '\\';
+        message += c;
+    }
+    message += '"';
+    return message;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,3 +41,11 @@ std::size_t activationRequestEnd(std::string_view text);
 // The request that the text is, exactly as activationRequestText writes it; nullopt for
 // anything else.
 std::optional<ActivationRequest> readActivationRequest(std::string_view text);
+
+// The X server time of the customer's action that made the start, which a launcher writes at
+// the end of the identifier as "_TIME" and decimal digits; nullopt when it has none.
+std::optional<std::uint32_t> startupTimestamp(std::string_view startupId);
+
+// The startup-notification message that ends a start: "remove: ID=" and the identifier,
+// quoted where it holds a blank, a quote or a backslash.
+std::string startupRemovalMessage(std::string_view startupId);

@@ -17,6 +17,10 @@ bool pointerCanBePolled(const QString& platformName);
 // its fade, where one wrongly listed would print a warning at every step of it.
 bool windowOpacityAdjustable(const QString& platformName);
 
+// Sends what the program has asked of the window system so far now, rather than whenever
+// the platform plugin next sends its requests: a step of a fade is due at its tick.
+void sendWindowSystemRequests();
+
 // Whether the window system keeps a stack of windows that a raise changes. Qt's plugins that
 // draw into memory keep none and warn at every raise(); any other may have one, so it is
 // asked: a raise that does nothing costs nothing.

@@ -1,5 +1,7 @@
 // The window's dialogs: the error box of an input check, and a question with French button
 // captions titled with the window's caption.
+#include "screens/dialog_icon.h"
+#include "screens/dialog_title.h"
 #include "screens/login_texts.h"
 #include "window/form1.h"
 
@@ -24,6 +26,8 @@ constexpr ButtonKind ButtonOrder[] = {
 
 void TForm1::showErrorBox(const QString& text) {
     QMessageBox box(QMessageBox::Critical, texts::ErrorBoxTitle, text, QMessageBox::Ok, this);
+    drawIconSharp(box);
+    keepTitleWhole(box);
     box.exec();
 }
 
@@ -46,6 +50,8 @@ int TForm1::MyMessageDialog(const QString& Msg, QMessageBox::Icon DlgType,
         dialog.setEscapeButton(QMessageBox::Cancel);
     else if (wanted.contains(QMessageBox::No))
         dialog.setEscapeButton(QMessageBox::No);
+    drawIconSharp(dialog);
+    keepTitleWhole(dialog);
     dialog.exec();
     for (const auto& [button, result] : made)
         if (dialog.clickedButton() == button)

@@ -168,8 +168,11 @@ void TForm1::OnCompetenceClick(QObject* Sender) {
         const TCompetenceItem& chosen = Competences[move.opened];
         const bool toTop = move.backTarget < 0;
         BackComp->Tag = move.backTarget;
-        BackComp->setToolTip(QString::fromStdString(kestal::backArrowHint(
-            toTop, toTop ? std::string() : Competences[move.backTarget].Title.toStdString())));
+        const QString hint = QString::fromStdString(kestal::backArrowHint(
+            toTop, toTop ? std::string() : Competences[move.backTarget].Title.toStdString()));
+        BackComp->setToolTip(hint);
+        // Named with its hint, so that screen readers are told when it changes.
+        BackComp->setAccessibleName(hint);
         BackComp->show();
         SelectedCompetence = chosen.Code;
         MenuTitle = chosen.Title;

@@ -1,5 +1,7 @@
 // Asks the version service for the current desktop version and offers its download.
 #include "controls/user_input_hold.h"
+#include "screens/dialog_icon.h"
+#include "screens/dialog_title.h"
 #include "service/log_categories.h"
 #include "service/settings/endpoints.h"
 #include "service/settings/transport_setup.h"
@@ -50,6 +52,8 @@ void TForm1::UpdateCheck(std::function<void()> then) {
     if (updateCheckHold_)
         return;
     updateCheckHold_ = std::make_unique<UserInputHold>();
+    // The close cross works at any time: the customer may leave without waiting.
+    updateCheckHold_->letThrough(Label5);
     kestal::askVersionService(this, kestal::transportFor(UseProxy, IniPropStorage1.file()),
                               kestal::endpointsFor(RecetteMode).VersionServiceURL,
                               [this](const kestal::VersionAnswer& answer) {
@@ -64,6 +68,11 @@ bool TForm1::updateCheckRunning() const {
 
 void TForm1::endUpdateCheck(const std::string& answer) {
     updateCheckHold_.reset();
+    // A customer who closed the window meanwhile has left: nothing more is asked or sent.
+    if (leaving()) {
+        afterUpdateCheck_.clear();
+        return;
+    }
     offerUpdate(answer);
     for (const std::function<void()>& next : std::exchange(afterUpdateCheck_, {}))
         next();
@@ -79,6 +88,8 @@ void TForm1::offerUpdate(const std::string& answer) {
                         {QStringLiteral("Oui"), QStringLiteral("Non")}) != 6)
         return;
     QMessageBox notice(QMessageBox::Information, NoticeTitle, NoticeText, QMessageBox::Ok, this);
+    drawIconSharp(notice);
+    keepTitleWhole(notice);
     notice.exec();
     QDesktopServices::openUrl(QUrl(QString::fromStdString(decision.downloadUrl), QUrl::StrictMode));
     close();

@@ -11,6 +11,7 @@
 #include "service/work_meter.h"
 #include "window/version_info.h"
 
+#include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -53,8 +54,10 @@ void TForm1::setWindowColor(const QColor& color) {
 // cannot make the window translucent (Wayland) is it shown at full opacity throughout.
 void TForm1::setAlphaBlendValue(int value) {
     alphaBlendValue_ = value;
-    if (windowOpacityAdjustable(QGuiApplication::platformName()))
+    if (windowOpacityAdjustable(QGuiApplication::platformName())) {
         setWindowOpacity(value / 255.0);
+        sendWindowSystemRequests();
+    }
 }
 
 QString TForm1::OSVersion() const {
@@ -142,6 +145,11 @@ void TForm1::showEvent(QShowEvent* event) {
         centerOnPointerScreen();
     }
     FormShow();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    closed_ = true;
+    QWidget::closeEvent(event);
 }
 
 // Centred on the whole desktop, a window of several screens would straddle their seam; the

@@ -142,6 +142,8 @@ public:
     void ShowLogin(bool Visible);
     void imgQuitterButtonMouseDown(const MouseEvent& e);
     void imgQuitterButtonMouseUp(const MouseEvent& e);
+    // Whether the customer is leaving: the window fades out or has closed.
+    bool leaving() const { return FadeOutTimer->isActive() || closed_; }
     // A later start of the program asks this window to come to the front (and to the
     // keyboard); false while the window is going away.
     bool bringWindowToFront(const ActivationRequest& request);
@@ -212,10 +214,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void createLayout();
@@ -253,6 +257,7 @@ private:
     int alphaBlendValue_ = 0;
     bool firstFramePainted_ = false;
     bool centred_ = false;
+    bool closed_ = false;
     ScreenFocus* screenFocus_ = nullptr;
     std::uint64_t loaderShownFor_ = 0; // the session whose worker showed the loader last
     // The session in force, shared with the workers, which read it on their own threads.

@@ -3,6 +3,7 @@
 #include "controls/screen_focus.h"
 #include "window/form1.h"
 
+#include <QKeyEvent>
 #include <algorithm>
 
 std::vector<QWidget*> TForm1::keyboardOrder() const {
@@ -44,4 +45,17 @@ std::vector<QWidget*> TForm1::focusLandings() const {
         captions.push_back(item.CaptionLabel);
     landings.insert(rows, captions.begin(), captions.end());
     return landings;
+}
+
+// Escape leaves a topic group, or a chosen topic, as the back arrow does. The controls pass
+// on the keys they do not use, so it works wherever the focus is in the menu.
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        visible(BackComp)) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            OnCompetenceClick(BackComp);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -14,6 +14,7 @@ namespace {
 
 const QColor Black(0x00, 0x00, 0x00);
 const QColor White(0xFF, 0xFF, 0xFF);
+const QString CloseCrossName = QStringLiteral("Fermer la fenêtre");
 
 // The white panel of the background covers x 60 to 389: its first column, and the first
 // one past it.
@@ -204,6 +205,8 @@ void TForm1::createImageButtons() {
     Label5 = newLabel({382, -2, 12, 28}, "x", pixelFont(Face::Arial, 24), White, false);
     Label5->setCursor(Qt::PointingHandCursor);
     Label5->setToolTip(QStringLiteral("Quitter"));
+    // The quit button of the last screen is "Quitter" too: a screen reader tells the two apart.
+    Label5->setAccessibleName(CloseCrossName);
     Label5->setActivatable();
     imgReturnLoginButton = newImageButton({176, 223}, "btn_retour.png", "Retour");
 }

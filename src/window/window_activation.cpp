@@ -1,5 +1,6 @@
 // The running window brought to the front for a later start of the program.
 #include "desktop/activation_request.h"
+#include "desktop/startup_activation.h"
 #include "desktop/window_system.h"
 #include "service/system/environment.h"
 #include "window/form1.h"
@@ -53,6 +54,9 @@ bool TForm1::bringWindowToFront(const ActivationRequest& request) {
         activateWithToken(request.waylandToken);
         return true;
     }
+    if (!request.startupId.empty() && windowHandle() != nullptr &&
+        activateForStartup(*windowHandle(), request.startupId))
+        return true;
     if (windowsAreStacked(QGuiApplication::platformName()))
         raise();
     activateWindow();

@@ -83,7 +83,6 @@ void TForm1::ShowMessageText(const std::string& messageText) {
     MessageText = fromUtf8(messageText);
     MessageLabel->setCaption(MessageText);
     MessageLabel->show();
-    repaint();
 }
 
 void TForm1::ShowRetryButton(kestal::Action retryAction) {

@@ -103,7 +103,6 @@ void TestPictures::sizes_data() {
     picture("btn_retour.png", 108, 28, false);
     picture("back_arrow.png", 33, 25, false);
     picture("change_user.png", 41, 40, false);
-    QTest::newRow("window_icon.png") << picturePath("window_icon.png") << QSize(256, 256) << false;
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
         QTest::newRow(qPrintable(QStringLiteral("application icon %1").arg(size)))
             << QStringLiteral(KESTAL_SOURCE_DIR "/assets/icons/%1x%1/fr.orvane.Kestal.png")

@@ -547,6 +547,7 @@ void TestDemoServer::version() {
     QCOMPARE(QString::fromStdString(ExtractValue(answer.lines, "LastVersion")), version);
     QVERIFY(ExtractValue(answer.lines, "URLMacOSX").starts_with("https://"));
     QVERIFY(ExtractValue(answer.lines, "URLWindows").starts_with("https://"));
+    QVERIFY(ExtractValue(answer.lines, "URLLinux").starts_with("https://"));
 }
 
 void TestDemoServer::icons_data() {

@@ -120,6 +120,44 @@ private slots:
         qunsetenv("DESKTOP_STARTUP_ID");
         QVERIFY(read == request);
     }
+
+    // The time a launcher puts at the end of the identifier, and nothing else taken for it.
+    void startupTime_data() {
+        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<qint64>("time"); // -1: none
+        QTest::newRow("launcher") << QByteArray("launcher-1234-host-kestal-0_TIME5678") << 5678LL;
+        QTest::newRow("the last marker") << QByteArray("a_TIME1_TIME22") << 22LL;
+        QTest::newRow("largest") << QByteArray("x_TIME4294967295") << 4294967295LL;
+        QTest::newRow("zero") << QByteArray("x_TIME0") << 0LL;
+        QTest::newRow("too large") << QByteArray("x_TIME4294967296") << -1LL;
+        QTest::newRow("eleven digits") << QByteArray("x_TIME00000000001") << -1LL;
+        QTest::newRow("no digits") << QByteArray("x_TIME") << -1LL;
+        QTest::newRow("more after it") << QByteArray("x_TIME12-host") << -1LL;
+        QTest::newRow("no marker") << QByteArray("launcher-1234") << -1LL;
+        QTest::newRow("lower case") << QByteArray("x_time12") << -1LL;
+    }
+    void startupTime() {
+        QFETCH(QByteArray, id);
+        QFETCH(qint64, time);
+        const auto read = startupTimestamp(id.toStdString());
+        QCOMPARE(read.has_value(), time >= 0);
+        if (read)
+            QCOMPARE(qint64(*read), time);
+    }
+
+    void startupRemoval_data() {
+        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("plain") << QByteArray("l-1_TIME5") << QByteArray("remove: ID=l-1_TIME5");
+        QTest::newRow("blank") << QByteArray("a b") << QByteArray("remove: ID=\"a b\"");
+        QTest::newRow("quote and backslash")
+            << QByteArray("a\"b\\c") << QByteArray("remove: ID=\"a\\\"b\\\\c\"");
+    }
+    void startupRemoval() {
+        QFETCH(QByteArray, id);
+        QFETCH(QByteArray, message);
+        QCOMPARE(QByteArray::fromStdString(startupRemovalMessage(id.toStdString())), message);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestActivationRequest)

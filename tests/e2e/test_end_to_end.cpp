@@ -319,10 +319,15 @@ void TestEndToEnd::updateOffer() {
     QCOMPARE(modals.unexpected(), QStringList());
     if (accept) {
         QTRY_COMPARE_WITH_TIMEOUT(modals.texts().size(), 2, ServiceWait);
-        QTRY_COMPARE_WITH_TIMEOUT(browser.opened,
-                                  QList<QUrl>{QUrl("https://telechargement.orvane.example/"
-                                                   "kestal/1.2/KestalOrvane-setup.exe")},
-                                  ServiceWait);
+        // The stand-in's download of this build's platform.
+#if defined(Q_OS_WIN)
+        const QUrl download(
+            "https://telechargement.orvane.example/kestal/1.2/kestal-1.2-setup.exe");
+#else
+        const QUrl download(
+            "https://telechargement.orvane.example/kestal/1.2/kestal_1.2_amd64.deb");
+#endif
+        QTRY_COMPARE_WITH_TIMEOUT(browser.opened, QList<QUrl>{download}, ServiceWait);
         QVERIFY(!form_->isVisible());
     } else {
         QCOMPARE(modals.texts().size(), 1);

@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QPlainTextEdit>
 #include <QtTest>
+#include <algorithm>
 
 using kestal::test::activeForm;
 using kestal::test::TempConfigDir;
@@ -20,6 +21,17 @@ void buildMenu(TForm1& form) {
     kestal::test::buildMenu(form, {
                                       {-1, 0, "Ma commande", ""},
                                       {0, 1, "Suivre ma commande", "SUIVI"},
+                                      {-1, 0, "Ma facture", "FACT"},
+                                  });
+}
+
+// Two levels of groups: the back arrow of the inner one leads to the outer one.
+void buildDeepMenu(TForm1& form) {
+    form.PhoneNumber = "+33612345678";
+    kestal::test::buildMenu(form, {
+                                      {-1, 0, "Ma commande", ""},
+                                      {0, 1, "Retour et échange", ""},
+                                      {1, 2, "Retourner un article", "RET"},
                                       {-1, 0, "Ma facture", "FACT"},
                                   });
 }
@@ -130,6 +142,18 @@ QString describe(QAccessibleInterface* node, int depth) {
     return line;
 }
 
+// The shown objects of the window that say they have the focus.
+QStringList focusedObjects(TForm1& form) {
+    QStringList focused;
+    QAccessibleInterface* window = accessibleOf(&form);
+    for (int i = 0; i < window->childCount(); ++i) {
+        QAccessibleInterface* child = window->child(i);
+        if (child && !child->state().invisible && child->state().focused)
+            focused << roleName(child->role()) + " " + child->text(QAccessible::Name);
+    }
+    return focused;
+}
+
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -194,7 +218,7 @@ private slots:
             {form->imgRappelezMoiButton, "Rappelez-moi !"},
             {form->imgReessayerButton, "Réessayer"},
             {form->imgReturnLoginButton, "Retour"},
-            {form->Label5, "Quitter"},
+            {form->Label5, "Fermer la fenêtre"},
             {form->ChangeUser, "Se déconnecter"},
             {form->MDPOubli, "Mot de passe oublié ?"},
             {form->Edit1, "E-Mail :"},
@@ -202,6 +226,8 @@ private slots:
         };
         for (const auto& [control, name] : expected)
             QCOMPARE(accessibleOf(control)->text(QAccessible::Name), name);
+        // The cross's tooltip is the window's own word for it.
+        QCOMPARE(form->Label5->toolTip(), QString("Quitter"));
         // The back arrow is named by where it leads, which changes with the level.
         showScreen(*form, "inside a group");
         QCOMPARE(accessibleOf(form->BackComp)->text(QAccessible::Name),
@@ -350,6 +376,143 @@ private slots:
                                      "\nUn problème est survenu.", "\n\nAu revoir !"}));
     }
 
+    // The two "Quitter" of the last screen: the quit button keeps its caption, the cross
+    // says what it does.
+    void lastScreenTellsTheTwoQuitsApart() {
+        TempConfigDir dir;
+        auto form = activeForm();
+        QVERIFY(form);
+        showScreen(*form, "farewell");
+        QVERIFY(TForm1::visible(form->imgQuitterButton));
+        QCOMPARE(accessibleOf(form->imgQuitterButton)->text(QAccessible::Name), QString("Quitter"));
+        QCOMPARE(accessibleOf(form->Label5)->text(QAccessible::Name), QString("Fermer la fenêtre"));
+        QCOMPARE(form->Label5->toolTip(), QString("Quitter"));
+    }
+
+    // A topic row is one stop of Tab: its text takes the focus, and its icon, which hands
+    // the focus on to the text, neither says it has it nor draws a frame of its own.
+    void topicRowFocusedOnce() {
+        TempConfigDir dir;
+        auto form = activeForm();
+        QVERIFY(form);
+        showScreen(*form, "topic menu");
+        const TCompetenceItem& row = form->Competences[0];
+        const QImage icon = row.IconImage->grab().toImage();
+        row.CaptionLabel->setFocus(Qt::TabFocusReason);
+        QVERIFY(row.CaptionLabel->hasFocus());
+        QCOMPARE(focusedObjects(*form), QStringList{"button Ma commande"});
+        const QAccessible::State iconState = accessibleOf(row.IconImage)->state();
+        QVERIFY(!iconState.focused);
+        QVERIFY(!iconState.focusable);
+        QCOMPARE(accessibleOf(row.IconImage)->text(QAccessible::Name), QString("Ma commande"));
+        QCOMPARE(row.IconImage->grab().toImage(), icon);
+        // Tab on: the next row has the focus, once, and the first row's text has no frame.
+        const QImage unfocusedText = form->Competences[2].CaptionLabel->grab().toImage();
+        QTest::keyClick(row.CaptionLabel, Qt::Key_Tab);
+        QCOMPARE(focusedObjects(*form), QStringList{"button Ma facture"});
+        QVERIFY(form->Competences[2].CaptionLabel->grab().toImage() != unfocusedText);
+    }
+
+    // The line breaks that place a message lower are not read out; the label shows them.
+    void messageNamedWithoutItsLeadingBreaks_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("two breaks") << "\n\nL'identification est erronée."
+                                    << "L'identification est erronée.";
+        QTest::newRow("one break, and one inside")
+            << "\nUn problème est survenu.\n\nÊtes-vous bien connecté à Internet ?"
+            << "Un problème est survenu.\n\nÊtes-vous bien connecté à Internet ?";
+        QTest::newRow("none") << "Au revoir !"
+                              << "Au revoir !";
+    }
+    void messageNamedWithoutItsLeadingBreaks() {
+        QFETCH(QString, message);
+        QFETCH(QString, name);
+        TempConfigDir dir;
+        auto form = activeForm();
+        QVERIFY(form);
+        form->ShowLogin(false);
+        // An earlier message with breaks leaves nothing of its name behind.
+        form->ShowMessageText("\n\nUn problème est survenu.");
+        form->ShowMessageText(message.toStdString());
+        QCOMPARE(form->MessageLabel->text(), message);
+        QCOMPARE(accessibleOf(form->MessageLabel)->text(QAccessible::Name), name);
+    }
+
+    // The back arrow is named with its hint, which says where it leads.
+    void backArrowNamedWhereItLeads_data() {
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a group of the top") << QStringList{"Ma commande"} << "Revenir à l'accueil";
+        QTest::newRow("a group inside a group")
+            << QStringList{"Ma commande", "Retour et échange"} << "Revenir au menu \"Ma commande\"";
+        QTest::newRow("a topic inside it")
+            << QStringList{"Ma commande", "Retour et échange", "Retourner un article"}
+            << "Revenir au menu \"Retour et échange\"";
+        QTest::newRow("a topic of the top") << QStringList{"Ma facture"} << "Revenir à l'accueil";
+    }
+    void backArrowNamedWhereItLeads() {
+        QFETCH(QStringList, opened);
+        QFETCH(QString, name);
+        TempConfigDir dir;
+        auto form = activeForm();
+        QVERIFY(form);
+        form->ShowLogin(false);
+        buildDeepMenu(*form);
+        for (const QString& title : opened) {
+            const auto entry =
+                std::find_if(form->Competences.begin(), form->Competences.end(),
+                             [&](const TCompetenceItem& item) { return item.Title == title; });
+            QVERIFY(entry != form->Competences.end());
+            form->OnCompetenceClick(entry->CaptionLabel);
+        }
+        QCOMPARE(form->BackComp->toolTip(), name);
+        QCOMPARE(accessibleOf(form->BackComp)->text(QAccessible::Name), name);
+        // The control's own accessible name, whose every change Qt tells screen readers of
+        // (a name read from the tooltip changes without a word to them).
+        QCOMPARE(form->BackComp->accessibleName(), name);
+    }
+
+    // Escape in the menu does what the back arrow does, wherever the focus is; at the top
+    // level, where there is no back arrow, it does nothing.
+    void escapeGoesBack_data() {
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("backArrow");
+        QTest::newRow("top level") << QStringList{} << "Que concerne votre demande ?" << false;
+        QTest::newRow("a group") << QStringList{"Ma commande"} << "Que concerne votre demande ?"
+                                 << false;
+        QTest::newRow("a group inside a group")
+            << QStringList{"Ma commande", "Retour et échange"} << "Ma commande" << true;
+        QTest::newRow("a chosen topic")
+            << QStringList{"Ma commande", "Retour et échange", "Retourner un article"}
+            << "Retour et échange" << true;
+    }
+    void escapeGoesBack() {
+        QFETCH(QStringList, opened);
+        QFETCH(QString, title);
+        QFETCH(bool, backArrow);
+        TempConfigDir dir;
+        auto form = activeForm();
+        QVERIFY(form);
+        form->ShowLogin(false);
+        buildDeepMenu(*form);
+        for (const QString& entryTitle : opened)
+            for (const TCompetenceItem& item : form->Competences)
+                if (item.Title == entryTitle) {
+                    form->OnCompetenceClick(item.CaptionLabel);
+                    break;
+                }
+        QCoreApplication::sendPostedEvents();
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QCOMPARE(form->CompChooseLabel->text(), title);
+        QCOMPARE(TForm1::visible(form->BackComp), backArrow);
+        QVERIFY(!TForm1::visible(form->imgRappelezMoiButton));
+        QVERIFY(form->SelectedCompetence.isEmpty());
+    }
+
     // Printed for the record: the login screen as a screen reader gets it.
     void loginScreenTree() {
         TempConfigDir dir;
@@ -360,7 +523,7 @@ private slots:
         qInfo().noquote() << "\n" << tree;
         QVERIFY(tree.contains("button \"Valider\" [focusable] actions: Press"));
         QVERIFY(tree.contains("text field \"E-Mail :\" [focusable] [focused]"));
-        QVERIFY(tree.contains("button \"Quitter\""));
+        QVERIFY(tree.contains("button \"Fermer la fenêtre\""));
         QVERIFY(!tree.contains("Memo"));
     }
 };

@@ -214,7 +214,8 @@ private slots:
     void missingModule() {
         QFETCH(int, action);
         FakeServices services;
-        services.versionAnswer = "LastVersion:1.2\r\nURLWindows:https://dl.example/k.exe\r\n";
+        services.versionAnswer = "LastVersion:1.2\r\nURLWindows:https://dl.example/k.exe\r\n"
+                                 "URLLinux:https://dl.example/k.deb\r\n";
         if (Action(action) == Action::RememberedStart)
             services.config().writeConfig(Remembered);
         const kestal::network::Functions* const module = kestal::networkModule();

@@ -21,6 +21,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTRY_VERIFY(!form.windowIcon().isNull());
         QTRY_VERIFY(libcurlLoaded());
+        // The icon theme's sizes, each drawn for its size, so that no window system scales one.
+        const QList<QSize> sizes = form.windowIcon().availableSizes();
+        QCOMPARE(sizes, (QList<QSize>{{16, 16},
+                                      {22, 22},
+                                      {24, 24},
+                                      {32, 32},
+                                      {48, 48},
+                                      {64, 64},
+                                      {128, 128},
+                                      {256, 256},
+                                      {512, 512}}));
+        for (const QSize& size : sizes)
+            QCOMPARE(form.windowIcon().pixmap(size, 1.0).size(), size);
     }
 };
 

@@ -410,7 +410,17 @@ private slots:
         QTest::addColumn<QString>("opened");
         QTest::addColumn<bool>("closed");
         const QString urls = "URLMacOSX:https://dl.example/mac\r\nURLWindows:https://dl.example/"
-                             "win?v=1.2\r\n";
+                             "win?v=1.2\r\nURLLinux:https://dl.example/linux?v=1.2\r\n";
+        // The address this build reads, and one of another platform's.
+#if defined(Q_OS_WIN)
+        const QString own = "URLWindows";
+        const QString ownUrl = "https://dl.example/win?v=1.2";
+        const QString other = "URLLinux";
+#else
+        const QString own = "URLLinux";
+        const QString ownUrl = "https://dl.example/linux?v=1.2";
+        const QString other = "URLWindows";
+#endif
         QTest::newRow("same version") << "LastVersion:1.1\r\n"
                                       << QStringList() << false << "" << false;
         QTest::newRow("same, with blanks") << "LastVersion: \t1.1  \r\n"
@@ -422,18 +432,22 @@ private slots:
         QTest::newRow("older version is offered too")
             << "LastVersion:1.0\r\n" + urls << QStringList{"Non"} << true << "" << false;
         QTest::newRow("accepted") << "LastVersion:1.0\r\nLastVersion:1.2\r\n" + urls
-                                  << QStringList{"enter", "OK"} << true
-                                  << "https://dl.example/win?v=1.2" << true;
+                                  << QStringList{"enter", "OK"} << true << ownUrl << true;
         // An announcement whose address could only lead nowhere, or to a stranger's page,
         // asks nothing and opens nothing.
         QTest::newRow("no address") << "LastVersion:1.2\r\n"
                                     << QStringList() << false << "" << false;
-        QTest::newRow("not a web address") << "LastVersion:1.2\r\nURLWindows:file:///etc/passwd\r\n"
-                                           << QStringList() << false << "" << false;
-        QTest::newRow("another host")
-            << "LastVersion:1.2\r\nURLWindows:https://dl.example.evil/k.exe\r\n"
+        QTest::newRow("only another platform's address")
+            << "LastVersion:1.2\r\nURLMacOSX:https://dl.example/mac\r\n" + other +
+                   ":https://dl.example/k\r\n"
             << QStringList() << false << "" << false;
-        QTest::newRow("plain http") << "LastVersion:1.2\r\nURLWindows:http://dl.example/k.exe\r\n"
+        QTest::newRow("not a web address")
+            << "LastVersion:1.2\r\n" + own + ":file:///etc/passwd\r\n"
+            << QStringList() << false << "" << false;
+        QTest::newRow("another host")
+            << "LastVersion:1.2\r\n" + own + ":https://dl.example.evil/k.exe\r\n"
+            << QStringList() << false << "" << false;
+        QTest::newRow("plain http") << "LastVersion:1.2\r\n" + own + ":http://dl.example/k.exe\r\n"
                                     << QStringList() << false << "" << false;
     }
     void updateCheck() {

@@ -1,6 +1,6 @@
 // While the version check waits for its answer, the window goes on painting and answering
-// a second start of the program, and the customer's input acts neither then nor afterwards;
-// once the answer is there, the login goes on.
+// a second start of the program, and the customer's input acts neither then nor afterwards,
+// but for the close cross; once the answer is there, the login goes on.
 #include "desktop/single_instance.h"
 #include "service/transport/network_loader.h"
 #include "support/client_fixture.h"
@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace kestal::test;
@@ -99,12 +100,12 @@ private slots:
         QCOMPARE(laterStart(folder), SingleInstance::Start::HandedOver);
         QCOMPARE(fronts, 1);
 
-        // What the customer does meanwhile acts neither now nor later: the close cross, by
-        // the mouse and by a screen reader, and the keyboard.
-        click(form.Label5);
-        pressOnScreenReadersBehalf(form.Label5);
+        // What the customer does meanwhile acts neither now nor later: a double-click on the
+        // background, and the keyboard.
+        QTest::mouseDClick(form.BGImage, Qt::LeftButton);
         QTest::keyClick(&form, Qt::Key_Escape);
         QTest::keyClick(&form, Qt::Key_Return);
+        QVERIFY(!TForm1::visible(form.VersionLabel));
         QVERIFY(!form.FadeOutTimer->isActive());
         QCOMPARE(services.steps(), QStringList{"version"});
 
@@ -115,6 +116,42 @@ private slots:
         QVERIFY(form.isVisible());
         QCOMPARE(services.steps().mid(0, 2), (QStringList{"version", "login"}));
         first.stopListening();
+    }
+
+    // The close cross is the one control that works while the check waits: the window fades
+    // out and closes, and nothing more is asked of the services once the answer comes.
+    void closeCrossWorksWhileTheCheckWaits_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("mouse") << "mouse";
+        QTest::newRow("screen reader") << "screen reader";
+        QTest::newRow("keyboard") << "keyboard";
+    }
+    void closeCrossWorksWhileTheCheckWaits() {
+        QFETCH(QString, how);
+        FakeServices services;
+        std::atomic<bool> released{false};
+        answerVersionWhenReleased(services, released);
+        // A failed check must not leave the fake service holding the answer for ever.
+        const std::unique_ptr<std::atomic<bool>, void (*)(std::atomic<bool>*)> releaseAtEnd(
+            &released, [](std::atomic<bool>* r) { *r = true; });
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        submitLogin(form, "client@exemple.fr", "secret");
+        QTRY_VERIFY(services.steps().contains("version"));
+        if (how == "mouse") {
+            click(form.Label5);
+        } else if (how == "screen reader") {
+            pressOnScreenReadersBehalf(form.Label5);
+        } else {
+            form.Label5->setFocus();
+            QTest::keyClick(form.Label5, Qt::Key_Return);
+        }
+        QVERIFY(form.FadeOutTimer->isActive());
+        QTRY_VERIFY(!form.isVisible());
+        released = true;
+        QVERIFY(waitForWorkers());
+        QCOMPARE(services.steps(), QStringList{"version"});
     }
 
     // However long the exchange or the module's load takes, the check gives up after one read

@@ -5,6 +5,8 @@
 #include "support/temp_config_dir.h"
 #include "window/form1.h"
 
+#include <QLabel>
+#include <QTextLayout>
 #include <QtTest>
 
 using kestal::test::SettingsBaseVariable;
@@ -594,6 +596,79 @@ private slots:
         const int height = label->heightForWidth(label->width());
         QVERIFY(height <= label->height());
         QCOMPARE(qRound(double(height) / label->fontMetrics().lineSpacing()), lines);
+    }
+
+    void hyphenJoinedToItsLetters_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString joiner(QChar(0x2060));
+        QTest::newRow("e-mail") << "l'adresse e-mail spécifiée"
+                                << "l'adresse e-" + joiner + "mail spécifiée";
+        QTest::newRow("two in a text")
+            << "Peut-être en avez-vous une autre ?"
+            << "Peut-" + joiner + "être en avez-" + joiner + "vous une autre ?";
+        QTest::newRow("a dash between blanks") << "- Mot de passe oublié -"
+                                               << "- Mot de passe oublié -";
+        QTest::newRow("between digits") << "01-23-45"
+                                        << "01-23-45";
+        QTest::newRow("at the ends") << "-e-"
+                                     << "-e-";
+        QTest::newRow("none") << "connecté(e)"
+                              << "connecté(e)";
+    }
+    void hyphenJoinedToItsLetters() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(joinedAtHyphens(text), shown);
+    }
+
+    // A wrapping label never ends a line on the hyphen of a word; its text stays as it came.
+    void messageNotBrokenAtAHyphen() {
+        TempConfigDir dir;
+        auto form = newForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->ShowLogin(false);
+        const QString message =
+            "\nImpossible d'envoyer les instructions sur l'adresse e-mail spécifiée.";
+        form->ShowMessageText(message.toStdString());
+        TLabel* label = form->MessageLabel;
+        QCOMPARE(label->text(), message);
+        // The lines as the label lays them out, at its width and in its font.
+        auto linesOf = [label](const QString& text) {
+            QTextLayout layout(text, label->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QStringList lines;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(label->contentsRect().width());
+                lines << text.mid(line.textStart(), line.textLength()).trimmed();
+            }
+            layout.endLayout();
+            return lines;
+        };
+        const QStringList drawn = linesOf(joinedAtHyphens(message));
+        for (const QString& line : drawn)
+            QVERIFY2(!line.endsWith('-'), qPrintable(drawn.join(" | ")));
+        // What the label paints is that text, drawn as a label of Qt draws it.
+        QLabel same;
+        same.setFont(label->font());
+        same.setPalette(label->palette());
+        same.setAlignment(label->alignment());
+        same.setWordWrap(true);
+        same.setContentsMargins(label->contentsMargins());
+        same.setTextFormat(Qt::PlainText);
+        same.setText(joinedAtHyphens(message));
+        same.resize(label->size());
+        auto painted = [](QWidget* widget) {
+            QImage picture(widget->size(), QImage::Format_ARGB32);
+            picture.fill(Qt::white);
+            widget->render(&picture, {}, {}, QWidget::RenderFlags());
+            return picture;
+        };
+        QCOMPARE(painted(label), painted(&same));
     }
 
     // The frames around the two fields are whole at every scale a desktop offers: each of

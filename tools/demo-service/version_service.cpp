@@ -8,7 +8,8 @@ namespace {
 std::string versionAnswer(const std::string& version) {
     const std::string base = std::string("https://") + DownloadHost + "/kestal/" + version;
     return "LastVersion:" + version + "\r\n" + "URLMacOSX:" + base + "/KestalOrvane.dmg\r\n" +
-           "URLWindows:" + base + "/KestalOrvane-setup.exe\r\n";
+           "URLWindows:" + base + "/kestal-" + version + "-setup.exe\r\n" + "URLLinux:" + base +
+           "/kestal_" + version + "_amd64.deb\r\n";
 }
 
 } // namespace

@@ -4,6 +4,8 @@ namespace kestal::sys {
 
 void restrictLibrarySearch() {}
 
+void useParentConsole() {}
+
 void declareApplicationId(const wchar_t*) {}
 
 } // namespace kestal::sys

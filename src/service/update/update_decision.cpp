@@ -6,6 +6,14 @@
 
 namespace kestal {
 
+std::string_view downloadKeyFor(std::string_view osName) {
+    if (osName == "MacOSX")
+        return "URLMacOSX";
+    if (osName == "Windows")
+        return "URLWindows";
+    return "URLLinux";
+}
+
 UpdateDecision decideUpdate(std::string_view answer, std::string_view appVersion,
                             std::string_view osName,
                             const std::vector<std::string>& downloadHosts) {
@@ -14,8 +22,7 @@ UpdateDecision decideUpdate(std::string_view answer, std::string_view appVersion
     decision.announced = ExtractValue(lines, "LastVersion");
     if (decision.announced == "-1" || trimBlanks(decision.announced) == trimBlanks(appVersion))
         return decision;
-    const std::string address =
-        ExtractValue(lines, osName == "MacOSX" ? "URLMacOSX" : "URLWindows");
+    const std::string address = ExtractValue(lines, downloadKeyFor(osName));
     if (address == "-1") {
         decision.refusal = "no download address";
         return decision;
