@@ -42,8 +42,9 @@ struct Outline {
     int left, right, top, bottom;
 };
 
-// The outline of a frame at `place` (layout pixels), across each edge at its middle: 4
-// device pixels either side of where the edge falls.
+// The outline of a frame at `place` (layout pixels), across each edge at its middle: 3
+// device pixels either side of where the edge falls, room for the widest outline (2) and no
+// more: the e-mail label's colon ends 4 device pixels before its frame at 150 %.
 Outline outlineOf(const QImage& shot, const QRect& place) {
     const qreal r = ratio();
     const int middleY = int((place.top() + place.height() / 2.0) * r);
@@ -52,10 +53,10 @@ Outline outlineOf(const QImage& shot, const QRect& place) {
     const int right = int((place.left() + place.width()) * r);
     const int top = int(place.top() * r);
     const int bottom = int((place.top() + place.height()) * r);
-    return {darkRun(shot, {left - 4, middleY}, {1, 0}, 9),
-            darkRun(shot, {right - 4, middleY}, {1, 0}, 9),
-            darkRun(shot, {middleX, top - 4}, {0, 1}, 9),
-            darkRun(shot, {middleX, bottom - 4}, {0, 1}, 9)};
+    return {darkRun(shot, {left - 3, middleY}, {1, 0}, 7),
+            darkRun(shot, {right - 3, middleY}, {1, 0}, 7),
+            darkRun(shot, {middleX, top - 3}, {0, 1}, 7),
+            darkRun(shot, {middleX, bottom - 3}, {0, 1}, 7)};
 }
 
 // What the message box that `open` shows holds, taken while it is up; then it is closed.
