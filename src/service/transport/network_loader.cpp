@@ -6,6 +6,7 @@
 
 #include <QThreadPool>
 #include <atomic>
+#include <functional>
 #include <list>
 #include <mutex>
 
@@ -27,11 +28,12 @@ std::string programFolder() {
     return folder;
 }
 
-LoadedModule open() {
+// The module that `openModule` gives, set up for use; why none can be used is said once.
+LoadedModule open(const std::function<const network::Functions*(std::string&)>& openModule) {
     // libcrypto and libcurl read their variables when they are set up.
     const std::shared_lock readsTheEnvironment(sys::environmentLock());
     LoadedModule module;
-    module.functions = openNetworkModule(programFolder(), module.failure);
+    module.functions = openModule(module.failure);
     if (module.functions == nullptr) {
         qCWarning(lcModule).noquote()
             << "the network module cannot be used:" << QString::fromStdString(module.failure)
@@ -41,6 +43,10 @@ LoadedModule open() {
     module.functions->initialise();
     qCInfo(lcModule) << "network module loaded";
     return module;
+}
+
+LoadedModule open() {
+    return open([](std::string& failure) { return openNetworkModule(programFolder(), failure); });
 }
 
 // Loaded once, by whoever comes first; the others wait for that load to end.
@@ -75,6 +81,12 @@ void preloadNetworkModule() {
         programFolder();
         QThreadPool::globalInstance()->start([] { loaded(); });
     });
+}
+
+void useNetworkModuleFrom(const std::string& path) {
+    const LoadedModule module =
+        open([&path](std::string& failure) { return loadNetworkModuleFrom(path, failure); });
+    replaceNetworkModule(module.functions, module.failure);
 }
 
 void replaceNetworkModule(const network::Functions* functions, const std::string& failure) {
