@@ -4,6 +4,7 @@
 #include "service/settings/atomic_file.h"
 #include "service/settings/folder_lock.h"
 #include "service/settings/ini_text.h"
+#include "service/system/file_overwrite.h"
 #include "service/system/native_path.h"
 
 #include <filesystem>
@@ -13,8 +14,9 @@
 namespace kestal {
 namespace {
 
-// How long a write waits for another copy of the program to finish its own.
-constexpr std::chrono::seconds WriteLockWait{5};
+// How long a write waits for another copy of the program to finish its own, which takes
+// milliseconds: the window does not answer meanwhile.
+constexpr std::chrono::milliseconds WriteLockWait{250};
 
 bool breaksLine(std::string_view s) {
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
@@ -32,6 +34,71 @@ std::optional<std::string> readText(const std::string& path) {
     if (in.bad())
         return std::nullopt;
     return text;
+}
+
+// Whether `text` holds a value for none of `keys`.
+bool holdsNoneOf(std::string_view text, std::string_view section,
+                 const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        if (!iniValue(text, section, key).value_or(std::string_view()).empty())
+            return false;
+    }
+    return true;
+}
+
+// `text` made as long as `size` with a line of blanks, which readers skip.
+std::string paddedTo(std::string text, std::size_t size) {
+    if (text.size() < size) {
+        text.append(size - text.size() - 1, ' ');
+        text.push_back('\n');
+    }
+    return text;
+}
+
+// Another copy of the program may be rewriting the file: the read, the change and the write
+// are one step, or one copy's key would be lost in the other's rewrite.
+bool lockedForWrite(const FolderLock& lock, const QString& file) {
+    if (!lock.busy())
+        return true;
+    qCWarning(lcSettings) << "settings file" << file
+                          << "not written: another copy of the program keeps its folder locked";
+    return false;
+}
+
+// The text to rewrite: empty for a missing file. A file that exists but cannot be read is
+// left alone rather than replaced by one key, and so is one whose existence cannot be told
+// (an input/output error, a loop of links): nothing then.
+std::optional<std::string> textToRewrite(const std::string& path, const QString& file) {
+    auto read = readText(path);
+    std::error_code error;
+    if (!read && (std::filesystem::exists(sys::fileSystemPath(path), error) || error)) {
+        qCWarning(lcSettings) << "settings file" << file << "not written: it cannot be read";
+        return std::nullopt;
+    }
+    return read.value_or(std::string());
+}
+
+bool replaceFile(const std::string& path, std::string_view text, const QString& file) {
+    std::string why;
+    if (writeFileAtomically(path, text, &why))
+        return true;
+    qCWarning(lcSettings) << "settings file" << file
+                          << "not written:" << QString::fromStdString(why);
+    return false;
+}
+
+// `text`, no longer than the file's `size`, written over the file where it lies.
+bool overwriteFile(const std::string& path, const std::string& text, std::size_t size,
+                   const QString& file) {
+    std::string why;
+    if (sys::overwriteInPlace(path, paddedTo(text, size), text.size(), why)) {
+        qCWarning(lcSettings) << "settings file" << file
+                              << "changed in place, since it could not be replaced";
+        return true;
+    }
+    qCWarning(lcSettings) << "settings file" << file
+                          << "not changed in place either:" << QString::fromStdString(why);
+    return false;
 }
 
 } // namespace
@@ -59,29 +126,30 @@ bool IniFile::WriteString(std::string_view key, std::string_view value) const {
                               << "holds a line break or a NUL";
         return false;
     }
-    // Another copy of the program may be rewriting the file: the read, the change and the
-    // write are one step, or one copy's key would be lost in the other's rewrite.
     const FolderLock lock = FolderLock::ofFileFolder(path_, WriteLockWait);
-    if (lock.busy()) {
-        qCWarning(lcSettings) << "settings file" << file
-                              << "not written: another copy of the program keeps its folder locked";
+    if (!lockedForWrite(lock, file))
         return false;
-    }
-    auto read = readText(path_);
-    // A file that exists but cannot be read is left alone rather than replaced by one key, and
-    // so is one whose existence cannot be told (an input/output error, a loop of links).
-    std::error_code error;
-    if (!read && (std::filesystem::exists(sys::fileSystemPath(path_), error) || error)) {
-        qCWarning(lcSettings) << "settings file" << file << "not written: it cannot be read";
-        return false;
-    }
-    std::string why;
-    if (writeFileAtomically(
-            path_, iniTextWithValue(read.value_or(std::string()), section_, key, value), &why))
+    const auto read = textToRewrite(path_, file);
+    return read && replaceFile(path_, iniTextWithValue(*read, section_, key, value), file);
+}
+
+bool IniFile::emptyValues(const std::vector<std::string>& keys) const {
+    // Without a settings folder nothing was ever kept.
+    if (path_.empty())
         return true;
-    qCWarning(lcSettings) << "settings file" << file
-                          << "not written:" << QString::fromStdString(why);
-    return false;
+    const QString file = sys::pathText(path_);
+    const FolderLock lock = FolderLock::ofFileFolder(path_, WriteLockWait);
+    if (!lockedForWrite(lock, file))
+        return holdsNoneOf(readText(path_).value_or(std::string()), section_, keys);
+    const auto read = textToRewrite(path_, file);
+    if (!read)
+        return false;
+    std::string text = *read;
+    for (const std::string& key : keys)
+        text = iniTextWithValue(text, section_, key, "");
+    // A text with nothing to forget needs no place in the file; the emptied one is never longer.
+    return replaceFile(path_, text, file) || holdsNoneOf(*read, section_, keys) ||
+           (text.size() <= read->size() && overwriteFile(path_, text, read->size(), file));
 }
 
 } // namespace kestal
