@@ -3,6 +3,7 @@
 #include "service/settings/folder_lock.h"
 #include "service/transport/url_encoding.h"
 #include "service/worker/call_thread.h"
+#include "support/acting_as.h"
 #include "support/client_fixture.h"
 
 #include <QDesktopServices>
@@ -83,23 +84,6 @@ public:
 private:
     QByteArray folder_;
     bool mounted_;
-};
-
-// While it lives, this process acts as the user `uid`.
-class ActingAs {
-public:
-    explicit ActingAs(uid_t uid) : acting_(::seteuid(uid) == 0) {}
-    ~ActingAs() {
-        // The rest of the tests cannot run as someone else.
-        if (acting_ && ::seteuid(0) != 0)
-            std::abort();
-    }
-    ActingAs(const ActingAs&) = delete;
-    ActingAs& operator=(const ActingAs&) = delete;
-    bool acting() const { return acting_; }
-
-private:
-    bool acting_;
 };
 
 bool giveTo(const QString& path, uid_t uid, mode_t mode) {

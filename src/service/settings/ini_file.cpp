@@ -4,12 +4,14 @@
 #include "service/settings/atomic_file.h"
 #include "service/settings/folder_lock.h"
 #include "service/settings/ini_text.h"
+#include "service/settings/own_file.h"
 #include "service/system/file_overwrite.h"
 #include "service/system/native_path.h"
 
-#include <filesystem>
-#include <fstream>
+#include <limits>
+#include <mutex>
 #include <optional>
+#include <set>
 
 namespace kestal {
 namespace {
@@ -22,18 +24,23 @@ bool breaksLine(std::string_view s) {
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-// The whole file, or nothing when it cannot be opened or read.
-std::optional<std::string> readText(const std::string& path) {
-    std::ifstream in(sys::fileSystemPath(path), std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad())
-        return std::nullopt;
-    return text;
+// Whether the refusal of the settings file `path` for `why` is to be said: once per file and
+// reason, as the file is read afresh for every value and every request.
+bool firstRefusal(const std::string& path, const std::string& why) {
+    static std::mutex mutex;
+    static std::set<std::pair<std::string, std::string>> said;
+    const std::lock_guard lock(mutex);
+    return said.emplace(path, why).second;
+}
+
+// The whole file, when it is there, can be read, and cannot have been put or changed by
+// someone else (own_file.h); why not is said once.
+OwnFile readText(const std::string& path) {
+    OwnFile file = readOwnFile(path, std::numeric_limits<std::size_t>::max());
+    if (!file.why.empty() && firstRefusal(path, file.why))
+        qCWarning(lcSettings) << "settings file" << sys::pathText(path)
+                              << "not used:" << file.why.c_str();
+    return file;
 }
 
 // Whether `text` holds a value for none of `keys`.
@@ -65,17 +72,16 @@ bool lockedForWrite(const FolderLock& lock, const QString& file) {
     return false;
 }
 
-// The text to rewrite: empty for a missing file. A file that exists but cannot be read is
-// left alone rather than replaced by one key, and so is one whose existence cannot be told
-// (an input/output error, a loop of links): nothing then.
+// The text to rewrite: empty for a missing file. A file that is there but cannot be read or
+// is not used (someone else's, a link) is left alone rather than replaced by one key: nothing
+// then.
 std::optional<std::string> textToRewrite(const std::string& path, const QString& file) {
-    auto read = readText(path);
-    std::error_code error;
-    if (!read && (std::filesystem::exists(sys::fileSystemPath(path), error) || error)) {
-        qCWarning(lcSettings) << "settings file" << file << "not written: it cannot be read";
+    OwnFile read = readText(path);
+    if (read.state == OwnFile::State::Refused) {
+        qCWarning(lcSettings) << "settings file" << file << "not written:" << read.why.c_str();
         return std::nullopt;
     }
-    return read.value_or(std::string());
+    return std::move(read.bytes);
 }
 
 bool replaceFile(const std::string& path, std::string_view text, const QString& file) {
@@ -107,10 +113,10 @@ IniFile::IniFile(std::string path, std::string section)
     : path_(std::move(path)), section_(std::move(section)) {}
 
 std::string IniFile::ReadString(std::string_view key, std::string_view defaultValue) const {
-    const auto text = readText(path_);
-    if (!text)
+    const OwnFile file = readText(path_);
+    if (file.state != OwnFile::State::Read)
         return std::string(defaultValue);
-    return std::string(iniValue(*text, section_, key).value_or(defaultValue));
+    return std::string(iniValue(file.bytes, section_, key).value_or(defaultValue));
 }
 
 bool IniFile::WriteString(std::string_view key, std::string_view value) const {
@@ -140,7 +146,7 @@ bool IniFile::emptyValues(const std::vector<std::string>& keys) const {
     const QString file = sys::pathText(path_);
     const FolderLock lock = FolderLock::ofFileFolder(path_, WriteLockWait);
     if (!lockedForWrite(lock, file))
-        return holdsNoneOf(readText(path_).value_or(std::string()), section_, keys);
+        return holdsNoneOf(readText(path_).bytes, section_, keys);
     const auto read = textToRewrite(path_, file);
     if (!read)
         return false;

@@ -24,6 +24,9 @@ public:
 
     // The root folder of the file system.
     static FileHandle root();
+    // The file at `path`, to read, not through a link at its last name (the folders on the way
+    // are taken as their links lead).
+    static FileHandle openPath(const std::string& path);
 
     FileHandle() = default;
     FileHandle(FileHandle&& other) noexcept;
@@ -48,12 +51,16 @@ public:
     // Up to `size` bytes from `offset` into `bytes`, fewer at the end of the file; false when
     // the system refuses.
     bool readAt(std::uint64_t offset, std::size_t size, std::string& bytes) const;
+    // The whole file from its start into `bytes`, up to `limit` bytes; false when the system
+    // refuses.
+    bool readAll(std::size_t limit, std::string& bytes) const;
     // A path under which the system's dynamic loader opens this very file, whatever its name
     // is now and whatever lies beside it (/proc/self/fd/<n> on Linux); valid while it is held.
     std::string pathOfOpenFile() const;
 
 private:
     FileHandle openEntry(const std::string& name, bool folder) const;
+    static FileHandle opened(int fd, int error, int folder, const char* name);
 
     std::intptr_t handle_ = -1;
     Failure failure_ = Failure::None;

@@ -1,6 +1,7 @@
 #include "service/system/file_handle.h"
 #include "service/system/file_status_unix.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -63,22 +64,29 @@ FileHandle FileHandle::openFile(const std::string& name) const {
 }
 
 FileHandle FileHandle::openEntry(const std::string& name, bool folder) const {
+    if (!isOpen() || name.find('/') != std::string::npos)
+        return opened(-1, EBADF, AT_FDCWD, name.c_str());
+    const int fd = ::openat(descriptorOf(handle_), name.c_str(), folder ? FolderFlags : FileFlags);
+    return opened(fd, errno, descriptorOf(handle_), name.c_str());
+}
+
+FileHandle FileHandle::openPath(const std::string& path) {
+    const int fd = ::open(path.c_str(), FileFlags);
+    return opened(fd, errno, AT_FDCWD, path.c_str());
+}
+
+// What an open of `name` in `folder` gave: `fd`, or the failure of `error`.
+FileHandle FileHandle::opened(int fd, int error, int folder, const char* name) {
     FileHandle entry;
-    const int fd =
-        isOpen() && name.find('/') == std::string::npos
-            ? ::openat(descriptorOf(handle_), name.c_str(), folder ? FolderFlags : FileFlags)
-            : -1;
     if (fd >= 0) {
         entry.handle_ = fd;
         return entry;
     }
-    const int error = isOpen() ? errno : EBADF;
     struct stat status {};
     // O_NOFOLLOW refuses a link with ELOOP, O_DIRECTORY with ENOTDIR: the entry itself says.
     if (error == ENOENT)
         entry.failure_ = Failure::Missing;
-    else if (isOpen() &&
-             ::fstatat(descriptorOf(handle_), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+    else if (error != EBADF && ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
              S_ISLNK(status.st_mode))
         entry.failure_ = Failure::Link;
     else
@@ -114,6 +122,19 @@ bool FileHandle::readAt(std::uint64_t offset, std::size_t size, std::string& byt
         got += static_cast<std::size_t>(n);
     }
     bytes.resize(got);
+    return true;
+}
+
+bool FileHandle::readAll(std::size_t limit, std::string& bytes) const {
+    bytes.clear();
+    std::string chunk;
+    while (bytes.size() < limit) {
+        if (!readAt(bytes.size(), std::min<std::size_t>(limit - bytes.size(), 65536), chunk))
+            return false;
+        if (chunk.empty())
+            break;
+        bytes += chunk;
+    }
     return true;
 }
 

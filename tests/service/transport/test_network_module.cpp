@@ -9,6 +9,7 @@
 #include "service/transport/module_file_check.h"
 #include "service/transport/network_loader.h"
 #include "service/transport/network_module.h"
+#include "support/acting_as.h"
 #include "support/fake_http_server.h"
 #include "support/module_places.h"
 
@@ -52,23 +53,6 @@ std::optional<SystemUser> userOfASharedGroup() {
     ::endpwent();
     return found;
 }
-
-// While it lives, this process examines files as the user `uid` would.
-class ActingAs {
-public:
-    explicit ActingAs(uid_t uid) : acting_(::seteuid(uid) == 0) {}
-    ~ActingAs() {
-        // The rest of the tests cannot run as someone else.
-        if (acting_ && ::seteuid(0) != 0)
-            std::abort();
-    }
-    ActingAs(const ActingAs&) = delete;
-    ActingAs& operator=(const ActingAs&) = delete;
-    bool acting() const { return acting_; }
-
-private:
-    bool acting_;
-};
 
 } // namespace
 
