@@ -2,6 +2,7 @@
 #include "desktop/first_paint_exit.h"
 #include "desktop/single_instance.h"
 #include "service/settings/endpoints.h"
+#include "service/system/process_privacy.h"
 #include "service/system/process_setup.h"
 #include "service/worker/calls_running.h"
 #include "window/form1.h"
@@ -87,6 +88,11 @@ bool opensTheWindow(SingleInstance& instance, int& code) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Before anything secret is in memory: the password, the request that carries it and the
+    // TLS secrets are in no core dump and in reach of no other process.
+    if (!kestal::sys::keepMemoryPrivate())
+        // NOLINTNEXTLINE(cert-err33-c): a message that stderr cannot take has nowhere else to go
+        std::fputs("kestal: core dumps could not be turned off.\n", stderr);
     kestal::sys::restrictLibrarySearch();
     kestal::sys::useParentConsole();
     kestal::sys::declareApplicationId(L"fr.orvane.Kestal");

@@ -30,6 +30,9 @@ std::string programFolder() {
 
 // The module that `openModule` gives, set up for use; why none can be used is said once.
 LoadedModule open(const std::function<const network::Functions*(std::string&)>& openModule) {
+    // libcurl would write the TLS secrets of every exchange to the file this names, the
+    // customer's password with them, and a web browser started for an update would too.
+    sys::removeEnvironmentVariable("SSLKEYLOGFILE");
     // libcrypto and libcurl read their variables when they are set up.
     const std::shared_lock readsTheEnvironment(sys::environmentLock());
     LoadedModule module;
