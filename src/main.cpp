@@ -4,6 +4,7 @@
 #include "service/settings/endpoints.h"
 #include "service/system/process_privacy.h"
 #include "service/system/process_setup.h"
+#include "service/transport/network_loader.h"
 #include "service/worker/calls_running.h"
 #include "window/form1.h"
 #include "window/version_info.h"
@@ -130,9 +131,10 @@ int main(int argc, char* argv[]) {
         [form](const ActivationRequest& request) { return form->bringWindowToFront(request); });
     const int code = QApplication::exec();
     instance.stopListening();
-    // A worker or a version check still waiting for its server must not be waited for, nor
-    // outlived by the window it reports to: leave at once.
-    if (callsRunning()) {
+    // A worker or a version check still waiting for its server, or the network module still
+    // loading from a slow disk, must not be waited for (Qt's pool would be, as the application
+    // object goes, and the lock with it), nor outlive the window it reports to: leave at once.
+    if (callsRunning() || kestal::networkModuleLoading()) {
         // NOLINTNEXTLINE(cert-err33-c): on the way out, a failed flush has no one left to tell
         std::fflush(nullptr);
         std::_Exit(code);

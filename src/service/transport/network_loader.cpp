@@ -59,6 +59,8 @@ const LoadedModule& loaded() {
 }
 
 std::atomic<const LoadedModule*> replacement{nullptr};
+// From the preload's start to the end of its load.
+std::atomic<bool> preloading{false};
 
 const LoadedModule& current() {
     if (const LoadedModule* replaced = replacement.load(std::memory_order_acquire))
@@ -82,8 +84,16 @@ void preloadNetworkModule() {
     // meets the exit handlers (libcrypto registers its own clean-up there).
     std::call_once(started, [] {
         programFolder();
-        QThreadPool::globalInstance()->start([] { loaded(); });
+        preloading = true;
+        QThreadPool::globalInstance()->start([] {
+            loaded();
+            preloading = false;
+        });
     });
+}
+
+bool networkModuleLoading() {
+    return preloading.load();
 }
 
 void useNetworkModuleFrom(const std::string& path) {

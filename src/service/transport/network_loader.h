@@ -18,6 +18,8 @@ std::string networkModuleFailure();
 // nothing. The window calls it right after its first frame, so that the module is loaded
 // by the time of the first request while the first frame never waits for it.
 void preloadNetworkModule();
+// Whether that load is still under way (a slow disk): the program's exit does not wait for it.
+bool networkModuleLoading();
 
 // The module at `path`, when it is a network module of this very build in a place that only
 // its owner (the user or root) can write (module_file_check.h); otherwise null, with the
