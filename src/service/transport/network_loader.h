@@ -26,9 +26,11 @@ bool networkModuleLoading();
 // reason in `failure`. Nothing of a module that is refused is run, and what runs is the very
 // file that was checked, never a file beside it.
 const network::Functions* loadNetworkModuleFrom(const std::string& path, std::string& failure);
-// The same, of the module file that openCheckedModuleFile opened at `path` and accepted.
-const network::Functions* loadCheckedNetworkModule(const sys::FileHandle& file,
-                                                   const std::string& path, std::string& failure);
+// The same, of the module file that openCheckedModuleFile opened at `path` and accepted. A file
+// that is loaded stays open for the rest of the run: Qt keeps a loaded library under the name
+// it was given, /proc/self/fd/<n>, which must never come to mean another file.
+const network::Functions* loadCheckedNetworkModule(sys::FileHandle file, const std::string& path,
+                                                   std::string& failure);
 
 // Tests only: from now on the network module is the one at `path`, loaded, refused and logged
 // as the program's own is.

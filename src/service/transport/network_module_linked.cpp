@@ -10,7 +10,7 @@ const network::Functions* loadNetworkModuleFrom(const std::string& path, std::st
     return nullptr;
 }
 
-const network::Functions* loadCheckedNetworkModule(const sys::FileHandle&, const std::string& path,
+const network::Functions* loadCheckedNetworkModule(sys::FileHandle, const std::string& path,
                                                    std::string& failure) {
     return loadNetworkModuleFrom(path, failure);
 }

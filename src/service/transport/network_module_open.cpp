@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QLibrary>
 #include <QtPlugin>
+#include <mutex>
+#include <vector>
 
 namespace kestal {
 namespace {
@@ -65,6 +67,14 @@ std::string metadataRefusal(const sys::FileHandle& file, const std::string& path
     return metadataRefusal(metadata, path);
 }
 
+// Keeps `file` open until the program ends.
+void keepOpen(sys::FileHandle file) {
+    static std::mutex mutex;
+    static std::vector<sys::FileHandle> kept;
+    const std::lock_guard lock(mutex);
+    kept.push_back(std::move(file));
+}
+
 // The plugin's root object, made by the function Qt's plugin macros export.
 QObject* pluginInstance(QLibrary& library) {
     const auto make =
@@ -74,8 +84,8 @@ QObject* pluginInstance(QLibrary& library) {
 
 } // namespace
 
-const network::Functions* loadCheckedNetworkModule(const sys::FileHandle& file,
-                                                   const std::string& path, std::string& failure) {
+const network::Functions* loadCheckedNetworkModule(sys::FileHandle file, const std::string& path,
+                                                   std::string& failure) {
     failure = metadataRefusal(file, path);
     if (!failure.empty())
         return nullptr;
@@ -87,6 +97,7 @@ const network::Functions* loadCheckedNetworkModule(const sys::FileHandle& file,
         failure = path + " cannot be loaded: " + library.errorString().toStdString();
         return nullptr;
     }
+    keepOpen(std::move(file));
     const auto* module = qobject_cast<network::ModuleInterface*>(pluginInstance(library));
     if (module == nullptr) {
         failure = path + " cannot be loaded: it makes no network module";
@@ -96,12 +107,12 @@ const network::Functions* loadCheckedNetworkModule(const sys::FileHandle& file,
 }
 
 const network::Functions* loadNetworkModuleFrom(const std::string& path, std::string& failure) {
-    const CheckedModuleFile checked = openCheckedModuleFile(path);
+    CheckedModuleFile checked = openCheckedModuleFile(path);
     if (!checked.refusal.empty()) {
         failure = checked.refusal;
         return nullptr;
     }
-    return loadCheckedNetworkModule(checked.file, path, failure);
+    return loadCheckedNetworkModule(std::move(checked.file), path, failure);
 }
 
 std::string currentProgramFolder() {

@@ -213,12 +213,13 @@ private slots:
         QVERIFY(
             !copied(KESTAL_FOREIGN_MODULE, madeFolder(folder.filePath("planted"), 0700)).isEmpty());
         const std::string path = QFile::encodeName(module).toStdString();
-        const CheckedModuleFile checked = openCheckedModuleFile(path);
+        CheckedModuleFile checked = openCheckedModuleFile(path);
         QCOMPARE(QString::fromStdString(checked.refusal), QString());
         QVERIFY(QDir(folder.path()).rename("module", "checked"));
         QVERIFY(QDir(folder.path()).rename("planted", "module"));
         std::string why;
-        const network::Functions* functions = loadCheckedNetworkModule(checked.file, path, why);
+        const network::Functions* functions =
+            loadCheckedNetworkModule(std::move(checked.file), path, why);
         QVERIFY2(functions != nullptr, why.c_str());
         QVERIFY(functions->initialise != nullptr);
         QVERIFY(!plantedLibraryRan());
