@@ -2,6 +2,7 @@
 // run as root, so a user that nothing else on the system is): it loads its own network module
 // and nothing planted beside it, though its process cannot be dumped or inspected, which
 // gives its entries in /proc to root.
+#include "build_config.h"
 #include "support/module_places.h"
 
 #include <QProcess>
@@ -35,6 +36,31 @@ bool install(const QString& prefix) {
            !withMode(copied(KESTAL_OWN_MODULE, modules), 0644).isEmpty();
 }
 
+// The program's environment for a user whose folders are `home` and `runtime`.
+QProcessEnvironment programEnvironment(const QString& home, const QString& runtime,
+                                       const QString& marker) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"KESTAL_EXIT_AFTER_FIRST_PAINT", "XDG_ACTIVATION_TOKEN",
+                             "DESKTOP_STARTUP_ID", "WAYLAND_DISPLAY", "DISPLAY"})
+        environment.remove(name);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("HOME", home);
+    environment.insert("XDG_CONFIG_HOME", home);
+    environment.insert("XDG_RUNTIME_DIR", runtime);
+    environment.insert("KESTAL_PLANTED_MARKER", marker);
+    return environment;
+}
+
+// Until the program has said whether it could load its network module (or has ended).
+bool waitForTheModule(QProcess& program, QByteArray& errors) {
+    return QTest::qWaitFor(
+        [&] {
+            errors += program.readAllStandardError();
+            return errors.contains("network module") || program.state() == QProcess::NotRunning;
+        },
+        StartTimeMs);
+}
+
 uid_t ownerOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_uid : uid_t(-1);
@@ -60,16 +86,7 @@ private slots:
         const QString marker = home + "/planted-library-ran";
 
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"KESTAL_EXIT_AFTER_FIRST_PAINT", "XDG_ACTIVATION_TOKEN",
-                                 "DESKTOP_STARTUP_ID", "WAYLAND_DISPLAY", "DISPLAY"})
-            environment.remove(name);
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("HOME", home);
-        environment.insert("XDG_CONFIG_HOME", home);
-        environment.insert("XDG_RUNTIME_DIR", runtime);
-        environment.insert("KESTAL_PLANTED_MARKER", marker);
-        program.setProcessEnvironment(environment);
+        program.setProcessEnvironment(programEnvironment(home, runtime, marker));
         program.setChildProcessModifier([] {
             if (::setgroups(0, nullptr) != 0 || ::setgid(OtherGroup) != 0 ||
                 ::setuid(OtherUser) != 0)
@@ -98,6 +115,54 @@ private slots:
                  statusText.constData());
         // Not dumpable: the process's own entries in /proc are root's, not its user's.
         QCOMPARE(procOwner, uid_t(0));
+    }
+
+    // An installation that someone else could have changed: the program runs, says on its
+    // standard error why its module cannot be used, and runs nothing of what was planted.
+    void refusesAnInstallationOthersCanChange_data() {
+        QTest::addColumn<QString>("folder"); // under the prefix
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder above that anyone can write")
+            << "lib" << 0777 << 0 << "/usr/lib can be written by everyone";
+        QTest::newRow("the module's folder, with a .avx2 sibling, writable by another group")
+            << "lib/kestal" << 0775 << int(OtherGroup)
+            << "/usr/lib/kestal can be written by a group that is not its owner's alone";
+    }
+    void refusesAnInstallationOthersCanChange() {
+        QFETCH(QString, folder);
+        QFETCH(int, mode);
+        QFETCH(int, group);
+        QFETCH(QString, reason);
+        if (!kestal::build::NetworkModuleLoaded)
+            QSKIP("this build links the network code into the program");
+        if (::geteuid() != 0)
+            QSKIP("only root can give a folder to another group");
+        QTemporaryDir root;
+        QVERIFY(!withMode(root.path(), 0755).isEmpty());
+        const QString prefix = root.filePath("usr");
+        QVERIFY(install(prefix));
+        QVERIFY(!withPlantedSibling(prefix + "/lib/kestal/" + moduleName()).isEmpty());
+        const QString opened = prefix + '/' + folder;
+        QVERIFY(!ownedBy(withMode(opened, mode_t(mode)), 0, gid_t(group)).isEmpty());
+        const QString home = madeFor(root.filePath("home"), 0, 0700);
+        const QString runtime = madeFor(root.filePath("run"), 0, 0700);
+        const QString marker = home + "/planted-library-ran";
+        QProcess program;
+        program.setProcessEnvironment(programEnvironment(home, runtime, marker));
+        program.start(prefix + "/bin/kestal");
+        QByteArray errors;
+        const bool said = waitForTheModule(program, errors);
+        const bool running = program.state() == QProcess::Running;
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+        errors += program.readAllStandardError();
+        QVERIFY2(said && running, errors.constData());
+        const QByteArray expected = "kestal.module: the network module cannot be used: " +
+                                    QFile::encodeName(root.path() + reason);
+        QVERIFY2(errors.contains(expected), errors.constData());
+        QVERIFY2(!QFile::exists(marker), "the library planted beside the module ran");
     }
 };
 
