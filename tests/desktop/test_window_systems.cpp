@@ -4,6 +4,7 @@
 // front by a second start, and nothing is written on the standard error meanwhile: no
 // warning of Qt's at each step of a fade the window system cannot show. Once closed, the
 // program ends, whatever it still loads.
+#include "build_config.h"
 #include "support/display_server.h"
 
 #include <X11/Xatom.h>
@@ -128,6 +129,8 @@ private slots:
     // takes its time (here: every open of the module's file waits ten minutes): the program
     // ends at once, without waiting for the load, and a start meanwhile opens its own window.
     void endsWhenItsWindowClosesWhateverStillLoads() {
+        if (!kestal::build::NetworkModuleLoaded)
+            QSKIP("this build links the network code into the program: nothing loads");
         ProgramUser user;
         QVERIFY(user.isValid());
         DisplayServer server(WindowSystem::X11, user);
