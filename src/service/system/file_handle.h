@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kestal::sys {
 
@@ -22,8 +23,11 @@ public:
         Other,   // the system refused: see error()
     };
 
-    // The root folder of the file system.
-    static FileHandle root();
+    // The root folder that the absolute path `path` starts from, opened, and in `names` the
+    // names that lead from it down to the entry `path` names: its folders as their links lead
+    // now, its last name as written. Not open (Failure::Other) for a path that is not the
+    // absolute path of an entry, or whose folders cannot be told without "." or "..".
+    static FileHandle rootOf(const std::string& path, std::vector<std::string>& names);
     // The file at `path`, to read, not through a link at its last name (the folders on the way
     // are taken as their links lead).
     static FileHandle openPath(const std::string& path);

@@ -1,3 +1,4 @@
+#include "service/system/file_access.h"
 #include "service/system/file_handle.h"
 #include "service/system/file_status_unix.h"
 
@@ -22,18 +23,44 @@ int descriptorOf(std::intptr_t handle) {
     return static_cast<int>(handle);
 }
 
+// The names of the folders from the root down to `folder`, an absolute path; false for a
+// name that would not lead down ("." or "..").
+bool namesDownTo(const std::string& folder, std::vector<std::string>& names) {
+    std::size_t start = 1;
+    while (start < folder.size()) {
+        const std::size_t end = std::min(folder.find('/', start), folder.size());
+        std::string name = folder.substr(start, end - start);
+        if (name == "." || name == "..")
+            return false;
+        if (!name.empty())
+            names.push_back(std::move(name));
+        start = end + 1;
+    }
+    return true;
+}
+
 } // namespace
 
-FileHandle FileHandle::root() {
-    FileHandle folder;
+FileHandle FileHandle::rootOf(const std::string& path, std::vector<std::string>& names) {
+    names.clear();
+    FileHandle root;
+    const std::size_t last = path.rfind('/');
+    if (path.empty() || path.front() != '/' || last + 1 == path.size() ||
+        !namesDownTo(resolvedPath(last == 0 ? "/" : path.substr(0, last)), names)) {
+        names.clear();
+        root.failure_ = Failure::Other;
+        root.error_ = "not the absolute path of an entry";
+        return root;
+    }
+    names.push_back(path.substr(last + 1));
     const int fd = ::open("/", FolderFlags);
     if (fd < 0) {
-        folder.failure_ = Failure::Other;
-        folder.error_ = errorText(errno);
-        return folder;
+        root.failure_ = Failure::Other;
+        root.error_ = errorText(errno);
+        return root;
     }
-    folder.handle_ = fd;
-    return folder;
+    root.handle_ = fd;
+    return root;
 }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept

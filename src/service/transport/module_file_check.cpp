@@ -2,7 +2,6 @@
 
 #include "service/system/file_access.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace kestal {
@@ -10,27 +9,6 @@ namespace {
 
 using sys::FileAccess;
 using sys::FileHandle;
-
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The names of the folders from the root down to `folder`, an absolute path; false for a
-// name that would not lead down ("." or "..").
-bool namesDownTo(const std::string& folder, std::vector<std::string>& names) {
-    std::size_t start = 1;
-    while (start < folder.size()) {
-        const std::size_t end = std::min(folder.find('/', start), folder.size());
-        std::string name = folder.substr(start, end - start);
-        if (name == "." || name == "..")
-            return false;
-        if (!name.empty())
-            names.push_back(std::move(name));
-        start = end + 1;
-    }
-    return true;
-}
 
 std::string openingRefusal(const std::string& path, const FileHandle& entry) {
     switch (entry.failure()) {
@@ -74,43 +52,31 @@ std::string fileRefusal(const std::string& path, const FileHandle& file) {
     return writerRefusal(path, access);
 }
 
-// The folder `path` walked down from the root, each folder opened in the one above it and
-// examined; the last one opened, or the refusal.
-CheckedModuleFile openCheckedFolder(const std::string& path) {
-    CheckedModuleFile walk{FileHandle::root(), {}};
+} // namespace
+
+// Walked down from the root, each folder opened in the one above it and examined, then the
+// file opened in the last of them.
+CheckedModuleFile openCheckedModuleFile(const std::string& path) {
     std::vector<std::string> names;
+    CheckedModuleFile walk{FileHandle::rootOf(path, names), {}};
     if (!walk.file.isOpen())
-        walk.refusal = openingRefusal("/", walk.file);
-    else if (!namesDownTo(path, names))
-        walk.refusal = path + " is not a plain path";
-    else
-        walk.refusal = folderRefusal("/", walk.file);
+        return {FileHandle(), path + " cannot be checked: " + walk.file.error()};
+    walk.refusal = folderRefusal("/", walk.file);
     std::string walked;
     for (std::size_t i = 0; i < names.size() && walk.refusal.empty(); ++i) {
+        const bool last = i + 1 == names.size();
         walked += '/' + names[i];
-        FileHandle next = walk.file.openFolder(names[i]);
-        walk.refusal = next.isOpen() ? folderRefusal(walked, next) : openingRefusal(walked, next);
-        walk.file = std::move(next);
+        // The folder that opened it is closed as the entry takes its place.
+        walk.file = last ? walk.file.openFile(names[i]) : walk.file.openFolder(names[i]);
+        const std::string shown = last ? path : walked;
+        if (!walk.file.isOpen())
+            walk.refusal = openingRefusal(shown, walk.file);
+        else
+            walk.refusal = last ? fileRefusal(shown, walk.file) : folderRefusal(shown, walk.file);
     }
     if (!walk.refusal.empty())
         walk.file.close();
     return walk;
-}
-
-} // namespace
-
-CheckedModuleFile openCheckedModuleFile(const std::string& path) {
-    if (path.empty() || path.front() != '/' || path.back() == '/')
-        return {FileHandle(), path + " is not the absolute path of a file"};
-    CheckedModuleFile folder = openCheckedFolder(sys::resolvedPath(folderOf(path)));
-    if (!folder.refusal.empty())
-        return folder;
-    CheckedModuleFile module{folder.file.openFile(path.substr(path.rfind('/') + 1)), {}};
-    module.refusal =
-        module.file.isOpen() ? fileRefusal(path, module.file) : openingRefusal(path, module.file);
-    if (!module.refusal.empty())
-        module.file.close();
-    return module;
 }
 
 std::string moduleFileRefusal(const std::string& path) {
