@@ -146,7 +146,8 @@ private slots:
         QCOMPARE(accessible(form.Label2, QAccessible::Name), "Bonjour " + text);
         form.ShowMessageText(("\n" + text).toStdString());
         QCOMPARE(shownText(form.MessageLabel), "\n" + text);
-        QCOMPARE(accessible(form.MessageLabel, QAccessible::Name), "\n" + text);
+        // Screen readers get the message without the line breaks that place it lower.
+        QCOMPARE(accessible(form.MessageLabel, QAccessible::Name), text);
         form.grab();
         QVERIFY2(!watch.opened(), "the picture named in a text was read");
     }
