@@ -2,7 +2,9 @@
 #include "desktop/first_paint_exit.h"
 #include "desktop/single_instance.h"
 #include "service/settings/endpoints.h"
+#include "service/system/process_privacy.h"
 #include "service/system/process_setup.h"
+#include "service/transport/network_loader.h"
 #include "service/worker/calls_running.h"
 #include "window/form1.h"
 #include "window/version_info.h"
@@ -87,6 +89,11 @@ bool opensTheWindow(SingleInstance& instance, int& code) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Before anything secret is in memory: the password, the request that carries it and the
+    // TLS secrets are in no core dump and in reach of no other process.
+    if (!kestal::sys::keepMemoryPrivate())
+        // NOLINTNEXTLINE(cert-err33-c): a message that stderr cannot take has nowhere else to go
+        std::fputs("kestal: core dumps could not be turned off.\n", stderr);
     kestal::sys::restrictLibrarySearch();
     kestal::sys::useParentConsole();
     kestal::sys::declareApplicationId(L"fr.orvane.Kestal");
@@ -124,9 +131,10 @@ int main(int argc, char* argv[]) {
         [form](const ActivationRequest& request) { return form->bringWindowToFront(request); });
     const int code = QApplication::exec();
     instance.stopListening();
-    // A worker or a version check still waiting for its server must not be waited for, nor
-    // outlived by the window it reports to: leave at once.
-    if (callsRunning()) {
+    // A worker or a version check still waiting for its server, or the network module still
+    // loading from a slow disk, must not be waited for (Qt's pool would be, as the application
+    // object goes, and the lock with it), nor outlive the window it reports to: leave at once.
+    if (callsRunning() || kestal::networkModuleLoading()) {
         // NOLINTNEXTLINE(cert-err33-c): on the way out, a failed flush has no one left to tell
         std::fflush(nullptr);
         std::_Exit(code);

@@ -1,6 +1,7 @@
 #include "controls/controls.h"
 
 #include "controls/image_list.h"
+#include "controls/literal_tooltip.h"
 #include "controls/single_line_validator.h"
 
 #include <QAccessible>
@@ -128,6 +129,10 @@ const QPixmap& TImage::picture() const {
     return picture_;
 }
 
+bool TImage::event(QEvent* event) {
+    return showLiteralToolTip(this, event) || QWidget::event(event);
+}
+
 void TImage::paintEvent(QPaintEvent*) {
     const QPixmap& shown = picture();
     if (!shown.isNull()) {
@@ -212,6 +217,10 @@ void TLabel::showEvent(QShowEvent* event) {
     QLabel::showEvent(event);
     if (announceChanges && !event->spontaneous())
         announce();
+}
+
+bool TLabel::event(QEvent* event) {
+    return showLiteralToolTip(this, event) || QLabel::event(event);
 }
 
 QString joinedAtHyphens(const QString& text) {

@@ -7,10 +7,10 @@
 #include <functional>
 
 // The window's controls behave like the component library the layout was designed with:
-// every control has a tag, takes its own mouse events (a press on a control never reaches
-// the window behind it), fires its click on a left-button release inside it, before its
-// mouse-up handler, and reports pointer enter and leave. A double-click counts as one
-// click: its second press acts as a press only.
+// every control has a tag, shows its tooltip as written (literal_tooltip.h), takes its own mouse
+// events (a press on a control never reaches the window behind it), fires its click on a
+// left-button release inside it, before its mouse-up handler, and reports pointer enter and leave.
+// A double-click counts as one click: its second press acts as a press only.
 //
 // A control made activatable also works from the keyboard: Tab reaches it (a click never
 // takes the focus, so the mouse behaves as before), Enter and Space run its click, it draws
@@ -67,6 +67,7 @@ public:
     bool Smooth = false;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -101,6 +102,7 @@ signals:
     void announced(const QString& text);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

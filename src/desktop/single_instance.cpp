@@ -37,11 +37,13 @@ bool socketPathFits(const std::string& folder) {
     return LocalChannel::nameFits(folder + SingleInstance::SocketName);
 }
 
-// One try at handing the request to the running copy: true once its window is in front.
+// One try at handing the request to the running copy: true once its window is in front. What
+// listens there as another user is not the running copy: it is given nothing (the request
+// holds the desktop's activation token) and not believed.
 bool handOver(const std::string& socketPath, const std::string& request,
               Clock::time_point deadline) {
     const LocalChannel channel = LocalChannel::connectTo(socketPath);
-    if (!channel.isValid())
+    if (!channel.isValid() || !channel.peerIsThisUser())
         return false;
     // The running copy may come to the front only with this start's leave where the system
     // asks for it.
@@ -161,7 +163,8 @@ void SingleInstance::acceptWaiting() {
         LocalChannel channel;
         switch (listener_.accept(channel)) {
         case LocalChannel::Accepted::Connection:
-            if (connections_->children().size() < MaxConnections)
+            // Another user's start does not bring this user's window to the front.
+            if (channel.peerIsThisUser() && connections_->children().size() < MaxConnections)
                 new Connection(std::move(channel), bringToFront_, connections_.get());
             continue;
         case LocalChannel::Accepted::Retry:

@@ -18,7 +18,9 @@ class QObject;
 //
 // The lock, not the socket, says whether a copy runs: the system releases it when its holder
 // ends, crashed or not, so a socket file left by a crashed copy is known to be stale without
-// asking it, and two starts at the same moment cannot both take it.
+// asking it, and two starts at the same moment cannot both take it. A lock file that is not
+// the user's is not used, and each end of the socket talks only to a process of the same
+// user: what another user put in the folder before it was made private decides nothing.
 class SingleInstance {
 public:
     enum class Start {

@@ -47,7 +47,9 @@ void TForm1::Edit1Change() {
 }
 
 // Everything of the customer who leaves goes with the session: identifier, salt, topic
-// menu; workers still running for them change nothing any more.
+// menu; workers still running for them change nothing any more. The settings file forgets
+// them in one write; where the disk takes none, the customer is told that this computer will
+// still know them.
 void TForm1::ChangeUserClick() {
     startSession(); // the topic rows are hidden and released with it
     Label2->setCaption(texts::Greeting);
@@ -56,8 +58,7 @@ void TForm1::ChangeUserClick() {
     Edit1->setText(QString());
     Edit2->setText(QString());
     Salt.clear();
-    IniPropStorage1.WriteString("ID", QString());
-    IniPropStorage1.WriteString("Name", QString());
+    const bool forgotten = IniPropStorage1.emptyValues({"ID", "Name"});
     IniPropStorage1.Save();
     for (QWidget* control :
          std::initializer_list<QWidget*>{MessageLabel, imgNonMerciButton, imgRappelezMoiButton,
@@ -67,4 +68,6 @@ void TForm1::ChangeUserClick() {
     Edit1->setFocus();
     CompChooseLabel->hide();
     BackComp->hide();
+    if (!forgotten)
+        showErrorBox(texts::LogOutNotSaved);
 }

@@ -17,5 +17,10 @@ inline const QString ErrorBoxTitle = QStringLiteral("ORVANE - Velmora");
 inline const QString BlankLogin = QStringLiteral(
     "Vous devez renseigner l'adresse e-mail \net le mot de passe de votre espace client "
     "Orvaneweb !");
+// The log-out could not be written to the settings file (a disk that cannot be written):
+// the next start would greet the customer again.
+inline const QString LogOutNotSaved = QStringLiteral(
+    "Votre déconnexion n'a pas pu être enregistrée :\ncet ordinateur se souviendra encore de "
+    "vous au prochain démarrage.");
 
 } // namespace texts

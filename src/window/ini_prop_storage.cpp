@@ -15,3 +15,7 @@ QString TIniPropStorage::ReadString(const QString& key, const QString& defaultVa
 bool TIniPropStorage::WriteString(const QString& key, const QString& value) const {
     return file().WriteString(key.toStdString(), value.toStdString());
 }
+
+bool TIniPropStorage::emptyValues(std::initializer_list<const char*> keys) const {
+    return file().emptyValues(std::vector<std::string>(keys.begin(), keys.end()));
+}

@@ -3,6 +3,7 @@
 #include "service/settings/ini_file.h"
 
 #include <QString>
+#include <initializer_list>
 #include <string>
 
 // The window's settings store: one INI file, one section, every call a complete read or
@@ -19,6 +20,9 @@ public:
     QString ReadString(const QString& key, const QString& defaultValue) const;
     // Returns false when the file could not be written; nothing on disk changed then.
     bool WriteString(const QString& key, const QString& value) const;
+    // Empties the values of `keys` in one write (kestal::IniFile::emptyValues); false when the
+    // file still holds one of them.
+    bool emptyValues(std::initializer_list<const char*> keys) const;
     // Load and store of declared properties: none are declared, so the file and the window
     // stay as they are.
     void Restore() const {}

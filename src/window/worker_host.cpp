@@ -127,8 +127,9 @@ void TForm1::acceptLogin(const kestal::LoginIdentity& identity) {
     IniPropStorage1.WriteString("Name", name);
     IniPropStorage1.Save();
     ShowLogin(false);
-    // The password has done its work: it stays in no field once the customer is in.
-    Edit2->clear();
+    // The password has done its work: it stays in no field once the customer is in, nor in the
+    // field's undo history, which clear() would leave it in and setText() empties.
+    Edit2->setText(QString());
 }
 
 void TForm1::markEmailRejected() {

@@ -1,11 +1,16 @@
 // One window per user, with the real program: a second start brings the running window to
 // the front and leaves, whatever a crashed copy left behind, and two starts at once open
-// one window.
+// one window. What another user put in the folder (a lock, a listening socket) decides
+// nothing and is handed nothing, and another user's start brings no window to the front.
+#include "support/acting_as.h"
 #include "support/program_user.h"
 
 #include <QFileInfo>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <string>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -28,6 +33,64 @@ bool leaveDeadSocket(const QString& path) {
     const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
     return bound && QFileInfo::exists(path);
+}
+
+// A user that nothing on the system is.
+constexpr uid_t OtherUser = 54321;
+
+using kestal::sys::LocalChannel;
+using kestal::test::ActingAs;
+
+// What another user leaves listening at `path`: it answers each start that connects "shown",
+// as the running copy would, and keeps what it was sent. Answered from this thread's event
+// loop, while the test waits.
+class PlantedListener {
+public:
+    explicit PlantedListener(const QString& path) {
+        const ActingAs other(OtherUser);
+        channel_ = LocalChannel::listenAt(QFile::encodeName(path).toStdString());
+        watch_ = channel_.isValid() ? channel_.whenReadable([this] { answer(); }) : nullptr;
+    }
+    bool listening() const { return channel_.isValid(); }
+    // What arrived, also on connections waiting to be answered.
+    std::string received() {
+        answer();
+        return received_;
+    }
+
+private:
+    void answer() {
+        LocalChannel connection;
+        while (channel_.accept(connection) == LocalChannel::Accepted::Connection) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            while (connection.waitReadable(deadline) && connection.receive(received_, 4096) &&
+                   received_.find('\n') == std::string::npos) {
+            }
+            connection.sendAll("shown\n", deadline);
+        }
+    }
+
+    LocalChannel channel_;
+    std::unique_ptr<kestal::sys::ChannelWatch> watch_;
+    std::string received_;
+};
+
+// A lock file of another user's at `path` that anyone may open, held as its planter would.
+int heldPlantedLock(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 || ::fchown(fd, OtherUser, OtherUser) != 0 || ::fchmod(fd, 0666) != 0 ||
+        ::flock(fd, LOCK_EX) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+ActivationRequest withToken() {
+    ActivationRequest request;
+    request.waylandToken = "compositor-token-1";
+    return request;
 }
 
 } // namespace
@@ -181,6 +244,89 @@ private slots:
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 1);
         QVERIFY2(program.readAllStandardError().contains("does not answer"), "no message");
+    }
+
+    // No runtime folder of the user's alone, and a settings folder that was open to others: the
+    // lock and the listening socket another user put there meanwhile neither keep the window
+    // from opening nor receive the start's activation token.
+    void plantedLockAndSocketDecideNothing() {
+        if (::geteuid() != 0)
+            QSKIP("only root can act as another user");
+        ProgramUser user;
+        QVERIFY(user.isValid());
+        const QString settings = QFileInfo(user.settingsSocketPath()).path();
+        QVERIFY(QDir().mkpath(settings));
+        for (const QString& folder : {QFileInfo(settings).path(), settings})
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        const int lock = heldPlantedLock(user.settingsSocketPath() + ".lock");
+        QVERIFY(lock >= 0);
+        PlantedListener planted(user.settingsSocketPath());
+        QVERIFY(planted.listening());
+        QProcess program;
+        QProcessEnvironment extra;
+        extra.insert("XDG_RUNTIME_DIR", "");
+        extra.insert("XDG_ACTIVATION_TOKEN", "compositor-token-1");
+        user.start(program, extra, {"--verbose"});
+        QByteArray errors;
+        const bool opened = QTest::qWaitFor(
+            [&] {
+                errors += program.readAllStandardError();
+                return errors.contains("network module loaded") ||
+                       program.state() == QProcess::NotRunning;
+            },
+            StartTimeMs);
+        const std::string received = planted.received();
+        ::close(lock);
+        QVERIFY2(opened && program.state() == QProcess::Running, errors.constData());
+        ProgramUser::stop(program);
+        QCOMPARE(received, std::string());
+        QVERIFY2(errors.contains("no folder of this user alone for the lock"), errors.constData());
+    }
+
+    // The user's lock is held, but what listens beside it runs as another user: the later start
+    // gives it nothing and does not believe its answer.
+    void laterStartTrustsNoOtherUsersListener() {
+        if (::geteuid() != 0)
+            QSKIP("only root can act as another user");
+        QTemporaryDir folder;
+        QCOMPARE(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
+        const std::string socket =
+            QFile::encodeName(folder.filePath(SingleInstance::SocketName)).toStdString();
+        kestal::sys::FileLock held(socket + ".lock");
+        QCOMPARE(held.acquire(kestal::sys::FileLock::Clock::now(), std::chrono::milliseconds(1)),
+                 kestal::sys::FileLock::State::Held);
+        PlantedListener planted(folder.filePath(SingleInstance::SocketName));
+        QVERIFY(planted.listening());
+        SingleInstance later(QFile::encodeName(folder.path() + '/').toStdString());
+        QCOMPARE(later.start(withToken(), std::chrono::milliseconds(300)),
+                 SingleInstance::Start::NoAnswer);
+        QCOMPARE(planted.received(), std::string());
+    }
+
+    // A start of another user's that reaches the running copy's socket brings nothing to the
+    // front and is not answered.
+    void runningCopyIgnoresAnotherUsersStart() {
+        if (::geteuid() != 0)
+            QSKIP("only root can act as another user");
+        QTemporaryDir folder;
+        QCOMPARE(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+        SingleInstance running(QFile::encodeName(folder.path() + '/').toStdString());
+        QCOMPARE(running.start(withToken()), SingleInstance::Start::First);
+        int fronts = 0;
+        QVERIFY(running.listen([&](const ActivationRequest&) { return ++fronts > 0; }));
+        QCOMPARE(::chmod(running.socketPath().c_str(), 0777), 0);
+        LocalChannel other;
+        {
+            const ActingAs acting(OtherUser);
+            other = LocalChannel::connectTo(running.socketPath());
+        }
+        QVERIFY(other.isValid());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        QVERIFY(other.sendAll(activationRequestText(withToken()), deadline));
+        std::string reply;
+        QVERIFY(QTest::qWaitFor([&] { return !other.receive(reply, 64); }, 5000));
+        QCOMPARE(reply, std::string());
+        QCOMPARE(fronts, 0);
     }
 
     // --help and --version answer without a display and leave the lock alone, also while a

@@ -548,6 +548,34 @@ private slots:
         QCOMPARE(frames, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1}));
     }
 
+    // Once the login is accepted the password is in no field, nor in the field's undo history:
+    // Qt refuses an undo while the field hides what it holds, but the history kept the
+    // removed password, which one undo gave back once the field showed its text.
+    void passwordGoneForGoodAfterLogin() {
+        FakeServices services;
+        services.account = [](const RecordedRequest&) {
+            return acceptedLogin("1234", "M", "Exemple");
+        };
+        services.eligibilityAnswer = "Statut:OK\r\nEligibiliteKestalDigital:0\r\nMessage:Non "
+                                     "éligible\r\n";
+        auto form = activeForm();
+        QVERIFY(form);
+        form->Edit1->setFocus();
+        QTest::keyClicks(form->Edit1, "client@exemple.fr");
+        form->Edit2->setFocus();
+        QTest::keyClicks(form->Edit2, "secret");
+        QTest::keyClick(form->Edit2, Qt::Key_Return);
+        QVERIFY(waitForWorkers());
+        QCOMPARE(form->Label2->text(), QString("Bienvenue M. Exemple !"));
+        QCOMPARE(form->Edit2->text(), QString());
+        form->Edit2->undo();
+        QCOMPARE(form->Edit2->text(), QString());
+        form->Edit2->setEchoMode(QLineEdit::Normal);
+        QVERIFY(!form->Edit2->isUndoAvailable());
+        form->Edit2->undo();
+        QCOMPARE(form->Edit2->text(), QString());
+    }
+
     void logOutForgetsTheCustomer() {
         FakeServices services;
         services.config().writeConfig("[Config]\nrecette=0\nID=1234\nName=M. Exemple\n");

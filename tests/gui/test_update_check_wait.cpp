@@ -1,6 +1,7 @@
 // While the version check waits for its answer, the window goes on painting and answering
 // a second start of the program, and the customer's input acts neither then nor afterwards,
-// but for the close cross; once the answer is there, the login goes on.
+// but for the close cross; once the answer is there, the login goes on. A drag under way stays
+// one until its own button is released, whichever button that is.
 #include "desktop/single_instance.h"
 #include "service/transport/network_loader.h"
 #include "support/client_fixture.h"
@@ -8,6 +9,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QCursor>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
@@ -152,6 +154,41 @@ private slots:
         released = true;
         QVERIFY(waitForWorkers());
         QCOMPARE(services.steps(), QStringList{"version"});
+    }
+
+    // The window is being dragged, with any button, when a version check begins and ends: the
+    // drag goes on while that button is held, and ends once it is released.
+    void dragOutlivesTheCheck_data() {
+        QTest::addColumn<int>("button");
+        QTest::newRow("left button") << int(Qt::LeftButton);
+        QTest::newRow("right button") << int(Qt::RightButton);
+        QTest::newRow("middle button") << int(Qt::MiddleButton);
+    }
+    void dragOutlivesTheCheck() {
+        QFETCH(int, button);
+        FakeServices services;
+        std::atomic<bool> released{false};
+        answerVersionWhenReleased(services, released);
+        // A failed check must not leave the fake service holding the answer for ever.
+        const std::unique_ptr<std::atomic<bool>, void (*)(std::atomic<bool>*)> releaseAtEnd(
+            &released, [](std::atomic<bool>* r) { *r = true; });
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::mousePress(form.BGImage, Qt::MouseButton(button), {}, QPoint(30, 40));
+        QVERIFY(form.Dragging);
+        form.UpdateCheck();
+        QTRY_VERIFY(services.steps().contains("version"));
+        form.FormMovingTimerTimer();
+        released = true;
+        QTRY_VERIFY(!form.updateCheckRunning());
+        form.FormMovingTimerTimer();
+        QVERIFY(form.Dragging);
+        QCursor::setPos(600, 450);
+        form.FormMovingTimerTimer();
+        QCOMPARE(form.pos(), QPoint(600, 450) - QPoint(30, 40));
+        QTest::mouseRelease(form.BGImage, Qt::MouseButton(button), {}, QPoint(30, 40));
+        QVERIFY(!form.Dragging);
     }
 
     // However long the exchange or the module's load takes, the check gives up after one read

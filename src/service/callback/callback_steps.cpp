@@ -5,13 +5,11 @@
 #include "service/callback/icon_cache.h"
 #include "service/callback/request_password.h"
 #include "service/log_categories.h"
-#include "service/system/native_path.h"
 #include "service/text/key_value.h"
 #include "service/worker/call_thread.h"
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 
 namespace {
 
@@ -120,9 +118,7 @@ void TCallThread::fetchIcons(const std::vector<kestal::TopicEntry>& topics) {
     const auto deadline = std::chrono::steady_clock::now() + context_.iconBudget;
     for (const kestal::TopicEntry& topic : topics) {
         const std::string path = context_.configDir + topic.IconFile;
-        std::error_code error;
-        if (sessionEnded() || std::filesystem::exists(kestal::sys::fileSystemPath(path), error) ||
-            kestal::iconFailed(path))
+        if (sessionEnded() || kestal::iconCached(path) || kestal::iconFailed(path))
             continue;
         kestal::TransportOptions options = requestOptions(Callback, "icon");
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -3,13 +3,12 @@
 #include "service/log_categories.h"
 #include "service/settings/atomic_file.h"
 #include "service/settings/folder_lock.h"
+#include "service/settings/own_file.h"
 #include "service/system/native_path.h"
 #include "service/text/pieces.h"
 #include "service/transport/http_transport.h"
 
 #include <QCryptographicHash>
-#include <algorithm>
-#include <fstream>
 #include <mutex>
 #include <png.h>
 #include <unordered_set>
@@ -70,24 +69,15 @@ bool storeIcon(const std::string& path, std::string_view bytes, std::string* why
     return writeFileAtomically(path, bytes, why);
 }
 
-namespace {
-
 // No more than an answer may hold: a file grown since cannot make the window read more.
-std::string fileBytes(const std::string& path) {
-    std::ifstream file(sys::fileSystemPath(path), std::ios::binary | std::ios::ate);
-    const std::streamoff length = file ? std::streamoff(file.tellg()) : 0;
-    std::string bytes(
-        std::size_t(std::clamp<std::streamoff>(length, 0, std::streamoff(MaxAnswerBytes))), '\0');
-    file.seekg(0);
-    file.read(bytes.data(), std::streamsize(bytes.size()));
-    bytes.resize(std::size_t(file.gcount()));
-    return bytes;
-}
-
-} // namespace
-
 std::string cachedIcon(const std::string& path) {
-    std::string bytes = fileBytes(path);
+    OwnFile file = readOwnFile(path, MaxAnswerBytes);
+    if (!file.why.empty()) {
+        qCInfo(lcCallback).noquote() << "cached icon" << sys::pathText(path)
+                                     << "not used:" << QString::fromStdString(file.why);
+        return {};
+    }
+    std::string bytes = std::move(file.bytes);
     if (bytes.empty()) // not fetched: its exchange said why
         return {};
     if (!isUsableIcon(bytes)) {
@@ -111,6 +101,10 @@ FailedIcons& failedIcons() {
 }
 
 } // namespace
+
+bool iconCached(const std::string& path) {
+    return readOwnFile(path, 0).state == OwnFile::State::Read;
+}
 
 bool iconFailed(const std::string& path) {
     FailedIcons& failed = failedIcons();

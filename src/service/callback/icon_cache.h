@@ -24,9 +24,13 @@ bool isUsableIcon(std::string_view bytes);
 bool storeIcon(const std::string& path, std::string_view bytes, std::string* why = nullptr);
 
 // The bytes of the cached icon at `path`, read by the file system's own name for it: empty
-// when there is none, or when the file is not a usable icon (the log says so then), so that
-// no picture decoder is handed a broken file.
+// when there is none, when the file is not a usable icon, or when it may have been put there
+// by someone else (settings/own_file.h; the log says so then), so that no picture decoder is
+// handed a broken or planted file.
 std::string cachedIcon(const std::string& path);
+// Whether the cache holds an icon at `path` that is the user's own: one planted by someone
+// else is fetched again, which replaces it.
+bool iconCached(const std::string& path);
 
 // Icons that could not be fetched during this run of the program, by cache path: they are
 // not asked for again before the next start. Safe from several threads.

@@ -4,34 +4,107 @@
 #include "service/settings/atomic_file.h"
 #include "service/settings/folder_lock.h"
 #include "service/settings/ini_text.h"
+#include "service/settings/own_file.h"
+#include "service/system/file_overwrite.h"
 #include "service/system/native_path.h"
 
-#include <filesystem>
-#include <fstream>
+#include <limits>
+#include <mutex>
 #include <optional>
+#include <set>
 
 namespace kestal {
 namespace {
 
-// How long a write waits for another copy of the program to finish its own.
-constexpr std::chrono::seconds WriteLockWait{5};
+// How long a write waits for another copy of the program to finish its own, which takes
+// milliseconds: the window does not answer meanwhile.
+constexpr std::chrono::milliseconds WriteLockWait{250};
 
 bool breaksLine(std::string_view s) {
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-// The whole file, or nothing when it cannot be opened or read.
-std::optional<std::string> readText(const std::string& path) {
-    std::ifstream in(sys::fileSystemPath(path), std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad())
-        return std::nullopt;
+// Whether the refusal of the settings file `path` for `why` is to be said: once per file and
+// reason, as the file is read afresh for every value and every request.
+bool firstRefusal(const std::string& path, const std::string& why) {
+    static std::mutex mutex;
+    static std::set<std::pair<std::string, std::string>> said;
+    const std::lock_guard lock(mutex);
+    return said.emplace(path, why).second;
+}
+
+// The whole file, when it is there, can be read, and cannot have been put or changed by
+// someone else (own_file.h); why not is said once.
+OwnFile readText(const std::string& path) {
+    OwnFile file = readOwnFile(path, std::numeric_limits<std::size_t>::max());
+    if (!file.why.empty() && firstRefusal(path, file.why))
+        qCWarning(lcSettings) << "settings file" << sys::pathText(path)
+                              << "not used:" << file.why.c_str();
+    return file;
+}
+
+// Whether `text` holds a value for none of `keys`.
+bool holdsNoneOf(std::string_view text, std::string_view section,
+                 const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        if (!iniValue(text, section, key).value_or(std::string_view()).empty())
+            return false;
+    }
+    return true;
+}
+
+// `text` made as long as `size` with a line of blanks, which readers skip.
+std::string paddedTo(std::string text, std::size_t size) {
+    if (text.size() < size) {
+        text.append(size - text.size() - 1, ' ');
+        text.push_back('\n');
+    }
     return text;
+}
+
+// Another copy of the program may be rewriting the file: the read, the change and the write
+// are one step, or one copy's key would be lost in the other's rewrite.
+bool lockedForWrite(const FolderLock& lock, const QString& file) {
+    if (!lock.busy())
+        return true;
+    qCWarning(lcSettings) << "settings file" << file
+                          << "not written: another copy of the program keeps its folder locked";
+    return false;
+}
+
+// The text to rewrite: empty for a missing file. A file that is there but cannot be read or
+// is not used (someone else's, a link) is left alone rather than replaced by one key: nothing
+// then.
+std::optional<std::string> textToRewrite(const std::string& path, const QString& file) {
+    OwnFile read = readText(path);
+    if (read.state == OwnFile::State::Refused) {
+        qCWarning(lcSettings) << "settings file" << file << "not written:" << read.why.c_str();
+        return std::nullopt;
+    }
+    return std::move(read.bytes);
+}
+
+bool replaceFile(const std::string& path, std::string_view text, const QString& file) {
+    std::string why;
+    if (writeFileAtomically(path, text, &why))
+        return true;
+    qCWarning(lcSettings) << "settings file" << file
+                          << "not written:" << QString::fromStdString(why);
+    return false;
+}
+
+// `text`, no longer than the file's `size`, written over the file where it lies.
+bool overwriteFile(const std::string& path, const std::string& text, std::size_t size,
+                   const QString& file) {
+    std::string why;
+    if (sys::overwriteInPlace(path, paddedTo(text, size), text.size(), why)) {
+        qCWarning(lcSettings) << "settings file" << file
+                              << "changed in place, since it could not be replaced";
+        return true;
+    }
+    qCWarning(lcSettings) << "settings file" << file
+                          << "not changed in place either:" << QString::fromStdString(why);
+    return false;
 }
 
 } // namespace
@@ -40,10 +113,10 @@ IniFile::IniFile(std::string path, std::string section)
     : path_(std::move(path)), section_(std::move(section)) {}
 
 std::string IniFile::ReadString(std::string_view key, std::string_view defaultValue) const {
-    const auto text = readText(path_);
-    if (!text)
+    const OwnFile file = readText(path_);
+    if (file.state != OwnFile::State::Read)
         return std::string(defaultValue);
-    return std::string(iniValue(*text, section_, key).value_or(defaultValue));
+    return std::string(iniValue(file.bytes, section_, key).value_or(defaultValue));
 }
 
 bool IniFile::WriteString(std::string_view key, std::string_view value) const {
@@ -59,29 +132,30 @@ bool IniFile::WriteString(std::string_view key, std::string_view value) const {
                               << "holds a line break or a NUL";
         return false;
     }
-    // Another copy of the program may be rewriting the file: the read, the change and the
-    // write are one step, or one copy's key would be lost in the other's rewrite.
     const FolderLock lock = FolderLock::ofFileFolder(path_, WriteLockWait);
-    if (lock.busy()) {
-        qCWarning(lcSettings) << "settings file" << file
-                              << "not written: another copy of the program keeps its folder locked";
+    if (!lockedForWrite(lock, file))
         return false;
-    }
-    auto read = readText(path_);
-    // A file that exists but cannot be read is left alone rather than replaced by one key, and
-    // so is one whose existence cannot be told (an input/output error, a loop of links).
-    std::error_code error;
-    if (!read && (std::filesystem::exists(sys::fileSystemPath(path_), error) || error)) {
-        qCWarning(lcSettings) << "settings file" << file << "not written: it cannot be read";
-        return false;
-    }
-    std::string why;
-    if (writeFileAtomically(
-            path_, iniTextWithValue(read.value_or(std::string()), section_, key, value), &why))
+    const auto read = textToRewrite(path_, file);
+    return read && replaceFile(path_, iniTextWithValue(*read, section_, key, value), file);
+}
+
+bool IniFile::emptyValues(const std::vector<std::string>& keys) const {
+    // Without a settings folder nothing was ever kept.
+    if (path_.empty())
         return true;
-    qCWarning(lcSettings) << "settings file" << file
-                          << "not written:" << QString::fromStdString(why);
-    return false;
+    const QString file = sys::pathText(path_);
+    const FolderLock lock = FolderLock::ofFileFolder(path_, WriteLockWait);
+    if (!lockedForWrite(lock, file))
+        return holdsNoneOf(readText(path_).bytes, section_, keys);
+    const auto read = textToRewrite(path_, file);
+    if (!read)
+        return false;
+    std::string text = *read;
+    for (const std::string& key : keys)
+        text = iniTextWithValue(text, section_, key, "");
+    // A text with nothing to forget needs no place in the file; the emptied one is never longer.
+    return replaceFile(path_, text, file) || holdsNoneOf(*read, section_, keys) ||
+           (text.size() <= read->size() && overwriteFile(path_, text, read->size(), file));
 }
 
 } // namespace kestal

@@ -2,11 +2,14 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestal {
 
 // The settings file: INI text, read afresh on every call, nothing cached. Spaces around
-// keys and values are dropped; section and key names match without regard to case.
+// keys and values are dropped; section and key names match without regard to case. Every
+// write runs on the main thread: it waits only a moment for another copy of the program that
+// is writing the file.
 class IniFile {
 public:
     IniFile() = default;
@@ -25,6 +28,14 @@ public:
     // write leaves the old file untouched and returns false. A key or value holding CR, LF
     // or NUL is refused that way: it could add lines of its own to the file.
     bool WriteString(std::string_view key, std::string_view value) const;
+
+    // Empties the values of `keys` in one rewrite of the file, as WriteString sets one. Where
+    // the file cannot be replaced (a full disk, a folder the user may not write in) they are
+    // emptied in the file itself, which only shrinks and so needs no room, every other key
+    // kept. True once the file holds none of their values, also when it never did; false when
+    // it still does (nothing could be written, or another copy of the program kept the
+    // folder locked).
+    bool emptyValues(const std::vector<std::string>& keys) const;
 
 private:
     std::string path_;

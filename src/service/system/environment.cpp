@@ -11,6 +11,11 @@ std::shared_mutex& environmentLock() {
     return lock;
 }
 
+void removeEnvironmentVariable(const char* name) {
+    const std::unique_lock alone(environmentLock());
+    qunsetenv(name);
+}
+
 bool withEnvironmentVariable(const char* name, const std::string& value,
                              const std::function<void()>& use) {
     const std::unique_lock alone(environmentLock(), std::try_to_lock);

@@ -18,6 +18,9 @@ std::optional<std::string> environmentVariable(const char* name);
 // of the environment holds it alone.
 std::shared_mutex& environmentLock();
 
+// Removes the environment variable `name`, once no other thread reads the environment.
+void removeEnvironmentVariable(const char* name);
+
 // Runs `use` with the environment variable `name` set to `value`, then removes the variable,
 // all while no other thread reads the environment. When one does, nothing runs and false is
 // returned: the caller tries again later rather than wait (it is the main thread).

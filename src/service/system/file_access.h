@@ -11,14 +11,18 @@ struct FileAccess {
     enum class Kind { Missing, Folder, Regular, Other };
     enum class Owner { User, System, Other }; // System: root, or the system's own accounts
     // Who besides the owner may write it: nobody, the owner's own group (a group of the owner
-    // alone on desktops that give each user one), another group, or everyone.
+    // alone, as desktops that give each user one make it: the owner's primary group, named as
+    // the owner, with no other member), another group (a shared one too), or everyone.
     enum class Writers { OwnerOnly, OwnersGroup, OtherGroup, Everyone };
 
     Kind kind = Kind::Missing;
     Owner owner = Owner::Other;
     Writers writers = Writers::Everyone;
     bool privateToOwner = false; // nobody but the owner may read, write or enter it
-    std::string error;           // the system's words when it could not be examined
+    // A folder whose entries only their own owner (or the folder's) may rename or remove, as
+    // in /tmp: whoever may write it cannot take the place of an entry of someone else's.
+    bool entriesKeptByOwners = false;
+    std::string error; // the system's words when it could not be examined
 };
 
 // What `path` is, following a link there to what it leads to.

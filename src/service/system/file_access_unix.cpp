@@ -1,31 +1,57 @@
 #include "service/system/file_access.h"
+#include "service/system/file_status_unix.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <grp.h>
 #include <memory>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace kestal::sys {
 namespace {
 
-// The system's words for errno `error`.
-std::string errorText(int error) {
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): constant texts for errno values
-    return std::strerror(error);
+// Where the user and group databases keep an entry's texts; a group with many members (a
+// directory service's) needs more than the usual.
+constexpr std::size_t DatabaseBufferBytes = 16384;
+constexpr std::size_t LargestDatabaseBuffer = 1 << 22;
+
+// The entry of the group `gid`, its texts in `buffer`; null when the database does not know it.
+const group* groupEntry(gid_t gid, group& entry, std::vector<char>& buffer) {
+    for (buffer.resize(DatabaseBufferBytes); buffer.size() <= LargestDatabaseBuffer;
+         buffer.resize(buffer.size() * 2)) {
+        group* found = nullptr;
+        const int error = ::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found);
+        if (error != ERANGE)
+            return error == 0 ? found : nullptr;
+    }
+    return nullptr;
 }
 
-// The primary group of the user `uid`, or nothing when the user database does not know it.
-bool primaryGroupOf(uid_t uid, gid_t& group) {
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
+// Whether `gid` is a group of the user `uid` alone: their primary group, named as they are,
+// with no member but them. That is the group a desktop that gives each user one makes (and
+// why its umask is 002); a primary group shared by many users (users, a directory service's
+// domain users) is not, though it is theirs too. Who else has it as their primary group is
+// not asked: the user database cannot be listed where a directory service holds it.
+bool groupOfUserAlone(uid_t uid, gid_t gid) {
+    std::vector<char> userBuffer(DatabaseBufferBytes);
+    passwd user{};
+    passwd* foundUser = nullptr;
+    if (::getpwuid_r(uid, &user, userBuffer.data(), userBuffer.size(), &foundUser) != 0 ||
+        foundUser == nullptr || user.pw_gid != gid || user.pw_name == nullptr)
         return false;
-    group = found->pw_gid;
+    std::vector<char> groupBuffer;
+    group entry{};
+    const group* found = groupEntry(gid, entry, groupBuffer);
+    if (found == nullptr || found->gr_name == nullptr ||
+        std::strcmp(found->gr_name, user.pw_name) != 0)
+        return false;
+    for (char** member = found->gr_mem; member != nullptr && *member != nullptr; ++member) {
+        if (std::strcmp(*member, user.pw_name) != 0)
+            return false;
+    }
     return true;
 }
 
@@ -48,26 +74,35 @@ FileAccess::Writers writersOf(const struct stat& status) {
         return FileAccess::Writers::Everyone;
     if ((status.st_mode & S_IWGRP) == 0)
         return FileAccess::Writers::OwnerOnly;
-    gid_t ownersGroup = 0;
-    return primaryGroupOf(status.st_uid, ownersGroup) && status.st_gid == ownersGroup
-               ? FileAccess::Writers::OwnersGroup
-               : FileAccess::Writers::OtherGroup;
+    return groupOfUserAlone(status.st_uid, status.st_gid) ? FileAccess::Writers::OwnersGroup
+                                                          : FileAccess::Writers::OtherGroup;
 }
 
 FileAccess accessFrom(int result, const struct stat& status) {
-    FileAccess access;
     if (result != 0) {
+        FileAccess access;
         access.error = errorText(errno);
         return access;
     }
+    return accessOfStatus(status);
+}
+
+} // namespace
+
+FileAccess accessOfStatus(const struct stat& status) {
+    FileAccess access;
     access.kind = kindOf(status.st_mode);
     access.owner = ownerOf(status.st_uid);
     access.writers = writersOf(status);
     access.privateToOwner = (status.st_mode & 077) == 0;
+    access.entriesKeptByOwners = S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0;
     return access;
 }
 
-} // namespace
+std::string errorText(int error) {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): constant texts for errno values
+    return std::strerror(error);
+}
 
 FileAccess fileAccess(const std::string& path) {
     struct stat status {};

@@ -10,13 +10,15 @@ namespace kestal::sys {
 // An exclusive lock on a lock file, held by one process: the system drops it when the holder
 // ends, however it ends, so a lock file left behind locks nothing. The file is made for it
 // (the user's alone) when missing, never through a link, and opened for writing: network
-// file systems lock only files open for writing.
+// file systems lock only files open for writing. A lock file that is not a regular file of
+// the user's is not used (someone else put it there, and could hold it): Unavailable.
 class FileLock {
 public:
     enum class State {
         Held,        // this process holds the lock
         Busy,        // another holder kept it all the time we tried
-        Unavailable, // the file cannot be opened, or its file system has no such locks
+        Unavailable, // the file cannot be opened or is not the user's, or its file system has
+                     // no such locks
     };
     using Clock = std::chrono::steady_clock;
 

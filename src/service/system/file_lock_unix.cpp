@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -27,10 +28,17 @@ FileLock::State FileLock::acquire(Clock::time_point deadline, std::chrono::milli
                                   const std::function<bool()>& betweenTries) {
     if (handle_ >= 0)
         return State::Held;
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd =
+        ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0)
         return State::Unavailable;
     handle_ = fd;
+    // Someone else's lock file, which they could hold, is not used.
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        release();
+        return State::Unavailable;
+    }
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             return State::Held;

@@ -68,6 +68,10 @@ public:
     // front, where the system lets only the process the customer started last do that
     // (Windows); elsewhere nothing.
     void lendForegroundToPeer() const;
+    // Of a connected channel: whether the process at the other end runs as this process's
+    // user (as it was when it connected, or when it began to listen). Another user's is never
+    // to be trusted with what goes over the channel, nor believed.
+    bool peerIsThisUser() const;
     // Calls `ready` from the event loop of the calling thread whenever a connection waits
     // (listening) or something arrived (connected), for as long as the watch lives; it must go
     // before the channel does.

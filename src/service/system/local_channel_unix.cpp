@@ -170,6 +170,19 @@ bool LocalChannel::receive(std::string& text, std::size_t limit) const {
     return true;
 }
 
+bool LocalChannel::peerIsThisUser() const {
+#ifdef SO_PEERCRED
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return native_ && ::getsockopt(native_->fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           size == sizeof peer && peer.uid == ::geteuid();
+#else
+    uid_t uid = 0;
+    gid_t gid = 0;
+    return native_ && ::getpeereid(native_->fd, &uid, &gid) == 0 && uid == ::geteuid();
+#endif
+}
+
 bool LocalChannel::waitReadable(Deadline deadline) const {
     return waitFor(int(nativeHandle()), POLLIN, deadline);
 }

@@ -6,6 +6,7 @@
 
 #include <QThreadPool>
 #include <atomic>
+#include <functional>
 #include <list>
 #include <mutex>
 
@@ -27,11 +28,15 @@ std::string programFolder() {
     return folder;
 }
 
-LoadedModule open() {
+// The module that `openModule` gives, set up for use; why none can be used is said once.
+LoadedModule open(const std::function<const network::Functions*(std::string&)>& openModule) {
+    // libcurl would write the TLS secrets of every exchange to the file this names, the
+    // customer's password with them, and a web browser started for an update would too.
+    sys::removeEnvironmentVariable("SSLKEYLOGFILE");
     // libcrypto and libcurl read their variables when they are set up.
     const std::shared_lock readsTheEnvironment(sys::environmentLock());
     LoadedModule module;
-    module.functions = openNetworkModule(programFolder(), module.failure);
+    module.functions = openModule(module.failure);
     if (module.functions == nullptr) {
         qCWarning(lcModule).noquote()
             << "the network module cannot be used:" << QString::fromStdString(module.failure)
@@ -43,6 +48,10 @@ LoadedModule open() {
     return module;
 }
 
+LoadedModule open() {
+    return open([](std::string& failure) { return openNetworkModule(programFolder(), failure); });
+}
+
 // Loaded once, by whoever comes first; the others wait for that load to end.
 const LoadedModule& loaded() {
     static const LoadedModule module = open();
@@ -50,6 +59,8 @@ const LoadedModule& loaded() {
 }
 
 std::atomic<const LoadedModule*> replacement{nullptr};
+// From the preload's start to the end of its load.
+std::atomic<bool> preloading{false};
 
 const LoadedModule& current() {
     if (const LoadedModule* replaced = replacement.load(std::memory_order_acquire))
@@ -73,8 +84,22 @@ void preloadNetworkModule() {
     // meets the exit handlers (libcrypto registers its own clean-up there).
     std::call_once(started, [] {
         programFolder();
-        QThreadPool::globalInstance()->start([] { loaded(); });
+        preloading = true;
+        QThreadPool::globalInstance()->start([] {
+            loaded();
+            preloading = false;
+        });
     });
+}
+
+bool networkModuleLoading() {
+    return preloading.load();
+}
+
+void useNetworkModuleFrom(const std::string& path) {
+    const LoadedModule module =
+        open([&path](std::string& failure) { return loadNetworkModuleFrom(path, failure); });
+    replaceNetworkModule(module.functions, module.failure);
 }
 
 void replaceNetworkModule(const network::Functions* functions, const std::string& failure) {

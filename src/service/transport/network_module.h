@@ -85,6 +85,9 @@ struct Functions {
                     ExchangeReport& report);
     // One AES-128 block in ECB mode, without padding; false on failure.
     bool (*encryptAes128Block)(const Block& key, const Block& plain, Block& cipher);
+    // The registrable domain of a host name by the public suffix list (libpsl, which libcurl
+    // loads already); false for a public suffix itself or no host name.
+    bool (*registrableDomain)(const std::string& host, std::string& domain);
 };
 
 // The code that is the same however the module reaches the program.

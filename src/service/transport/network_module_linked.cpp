@@ -10,6 +10,11 @@ const network::Functions* loadNetworkModuleFrom(const std::string& path, std::st
     return nullptr;
 }
 
+const network::Functions* loadCheckedNetworkModule(sys::FileHandle, const std::string& path,
+                                                   std::string& failure) {
+    return loadNetworkModuleFrom(path, failure);
+}
+
 std::string currentProgramFolder() {
     return {};
 }

@@ -6,6 +6,7 @@
 #include "service/text/blanks.h"
 #include "service/text/pieces.h"
 #include "service/transport/host_and_port.h"
+#include "service/transport/network_loader.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -36,6 +37,17 @@ std::optional<std::string> hostOf(std::string_view authority) {
     return host;
 }
 
+// The registrable domain of `host` by the public suffix list, which the network module holds:
+// its libcurl loads libpsl already, and the program's start loads neither. Nothing without the
+// module (no version answer comes without it either) or for a public suffix itself.
+std::optional<std::string> registrableDomainOf(const std::string& host) {
+    const network::Functions* module = networkModule();
+    std::string domain;
+    if (module == nullptr || !module->registrableDomain(host, domain))
+        return std::nullopt;
+    return domain;
+}
+
 // The same address as Qt reads it: what the browser is handed is made from Qt's reading.
 bool qtReadsTheSame(std::string_view address, const std::string& host) {
     const QUrl url(QString::fromLatin1(address.data(), qsizetype(address.size())),
@@ -60,12 +72,14 @@ std::string defaultDownloadHosts(std::string_view accountHost) {
     std::string host = asciiLowered(trimBlanks(accountHost));
     if (host.empty())
         return {};
-    // An address has no domain to share: only itself.
+    // An address has no domain to share: only itself; nor has a public suffix or a name of one
+    // label.
     if (host.find_first_not_of("0123456789.") == std::string::npos)
         return host;
-    if (std::count(host.begin(), host.end(), '.') >= 2)
-        host.erase(0, host.find('.') + 1);
-    return host + ",*." + host;
+    const std::optional<std::string> domain = registrableDomainOf(host);
+    if (!domain)
+        return host;
+    return *domain + ",*." + *domain;
 }
 
 std::vector<std::string> downloadHosts() {

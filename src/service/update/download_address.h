@@ -19,9 +19,10 @@ std::vector<std::string> downloadHosts();
 // entries are dropped. "*.example.fr" admits the subdomains of example.fr.
 std::vector<std::string> parseHostList(std::string_view list);
 
-// What a build that names no download host admits: the domain of the production account
-// host (that host without its first label when it has three labels or more) and its
-// subdomains; an IPv4 address admits only itself. Empty for an empty host.
+// What a build that names no download host admits: the registrable domain of the production
+// account host by the public suffix list ("orvane.co.uk" for "www.orvane.co.uk", never
+// "co.uk") and its subdomains; an IPv4 address, a public suffix or a name of one label admits
+// only itself. Empty for an empty host.
 std::string defaultDownloadHosts(std::string_view accountHost);
 
 // Whether `host` (lower case) is one of `hosts` or a subdomain of a "*." entry.

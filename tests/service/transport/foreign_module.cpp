@@ -1,16 +1,10 @@
 // A network module of another build, for the loader's tests: a plugin of the right kind whose
 // metadata names another build. It must never be loaded at all: if it is, its initialiser
-// says so in the environment, for the loader's test, and on standard error, for the
-// packaging test.
+// says so (planted_marker.h).
+#include "planted_marker.h"
 #include "service/transport/network_module.h"
 
 #include <QObject>
-#include <cstdio>
-
-__attribute__((constructor)) static void sayLoaded() {
-    qputenv("KESTAL_FOREIGN_MODULE_LOADED", "1");
-    std::fputs("foreign network module loaded\n", stderr);
-}
 
 class ForeignPlugin final : public QObject, public kestal::network::ModuleInterface {
     Q_OBJECT

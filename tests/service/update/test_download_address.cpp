@@ -91,18 +91,34 @@ private slots:
         QCOMPARE(listed(parseHostList(list.toStdString())), hosts);
     }
 
-    // A build that names no download host admits the domain of its production account host.
+    // A build that names no download host admits the registrable domain of its production
+    // account host, as the public suffix list has it, and the subdomains of that domain.
     void defaultHosts_data() {
         QTest::addColumn<QString>("accountHost");
         QTest::addColumn<QString>("hosts");
-        QTest::newRow("three labels") << "www.orvane.fr"
-                                      << "orvane.fr,*.orvane.fr";
-        QTest::newRow("four labels") << "api.eu.orvane.fr"
-                                     << "eu.orvane.fr,*.eu.orvane.fr";
-        QTest::newRow("two labels") << "orvane.fr"
-                                    << "orvane.fr,*.orvane.fr";
-        QTest::newRow("capitals") << "WWW.Orvane.FR"
-                                  << "orvane.fr,*.orvane.fr";
+        QTest::newRow("a plain .fr") << "www.orvane.fr"
+                                     << "orvane.fr,*.orvane.fr";
+        QTest::newRow("deeper in a plain .fr") << "api.eu.orvane.fr"
+                                               << "orvane.fr,*.orvane.fr";
+        QTest::newRow("the domain itself") << "orvane.fr"
+                                           << "orvane.fr,*.orvane.fr";
+        QTest::newRow("co.uk") << "www.orvane.co.uk"
+                               << "orvane.co.uk,*.orvane.co.uk";
+        QTest::newRow("the domain itself, in co.uk") << "orvane.co.uk"
+                                                     << "orvane.co.uk,*.orvane.co.uk";
+        QTest::newRow("com.au") << "www.orvane.com.au"
+                                << "orvane.com.au,*.orvane.com.au";
+        QTest::newRow("the domain itself, in com.au") << "orvane.com.au"
+                                                      << "orvane.com.au,*.orvane.com.au";
+        QTest::newRow("a suffix of the list's private part")
+            << "www.orvane.github.io"
+            << "orvane.github.io,*.orvane.github.io";
+        QTest::newRow("capitals") << "WWW.Orvane.CO.UK"
+                                  << "orvane.co.uk,*.orvane.co.uk";
+        QTest::newRow("a public suffix itself") << "co.uk"
+                                                << "co.uk";
+        QTest::newRow("one label") << "intranet"
+                                   << "intranet";
         QTest::newRow("an address") << "192.0.2.10"
                                     << "192.0.2.10";
         QTest::newRow("none") << ""
