@@ -1,6 +1,6 @@
-// The public suffix list through libpsl, which libcurl loads already: the newest of the list
-// built into the library and the system's (Debian's publicsuffix package), as libcurl takes it
-// for its cookies.
+// The public suffix list through libpsl: the newest of the list built into the library and the
+// system's (Debian's publicsuffix package), as libcurl takes it for its cookies. On Windows
+// there is no system's list, and the one built in is Debian's of the build.
 #include "service/transport/network/registrable_domain.h"
 
 #include <libpsl.h>
