@@ -93,7 +93,8 @@ int main(int argc, char* argv[]) {
     // TLS secrets are in no core dump and in reach of no other process.
     if (!kestal::sys::keepMemoryPrivate())
         // NOLINTNEXTLINE(cert-err33-c): a message that stderr cannot take has nowhere else to go
-        std::fputs("kestal: core dumps could not be turned off.\n", stderr);
+        std::fputs("kestal: its memory could not be kept from core dumps and other programs.\n",
+                   stderr);
     kestal::sys::restrictLibrarySearch();
     kestal::sys::useParentConsole();
     kestal::sys::declareApplicationId(L"fr.orvane.Kestal");

@@ -75,16 +75,30 @@ void readAccessList(const ACL* dacl, PSID owner, FileAccess& access) {
 }
 
 FileAccess accessOf(const std::string& path, bool followLinks) {
-    FileAccess access;
     const DWORD flags =
         FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     HANDLE file = ::CreateFileW(win::wide(path).c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, flags, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
+        FileAccess access;
         access.error = win::errorText(::GetLastError());
         return access;
     }
+    FileAccess access = win::accessOfHandle(file, !followLinks);
+    ::CloseHandle(file);
+    return access;
+}
+
+bool isFolder(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+} // namespace
+
+FileAccess win::accessOfHandle(void* file, bool linkIsOther) {
+    FileAccess access;
     BY_HANDLE_FILE_INFORMATION information{};
     PSID owner = nullptr;
     PACL dacl = nullptr;
@@ -94,12 +108,10 @@ FileAccess accessOf(const std::string& path, bool followLinks) {
                           OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
                           &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
         access.error = win::errorText(::GetLastError());
-        ::CloseHandle(file);
         return access;
     }
-    ::CloseHandle(file);
     const DWORD attributes = information.dwFileAttributes;
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && !followLinks)
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && linkIsOther)
         access.kind = FileAccess::Kind::Other;
     else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         access.kind = FileAccess::Kind::Folder;
@@ -112,13 +124,6 @@ FileAccess accessOf(const std::string& path, bool followLinks) {
     ::LocalFree(descriptor);
     return access;
 }
-
-bool isFolder(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-} // namespace
 
 FileAccess fileAccess(const std::string& path) {
     return accessOf(path, true);

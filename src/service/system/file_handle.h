@@ -64,7 +64,11 @@ public:
 
 private:
     FileHandle openEntry(const std::string& name, bool folder) const;
+#ifdef _WIN32
+    static FileHandle opened(const std::wstring& path, unsigned long access, unsigned long share);
+#else
     static FileHandle opened(int fd, int error, int folder, const char* name);
+#endif
 
     std::intptr_t handle_ = -1;
     Failure failure_ = Failure::None;

@@ -152,19 +152,6 @@ bool FileHandle::readAt(std::uint64_t offset, std::size_t size, std::string& byt
     return true;
 }
 
-bool FileHandle::readAll(std::size_t limit, std::string& bytes) const {
-    bytes.clear();
-    std::string chunk;
-    while (bytes.size() < limit) {
-        if (!readAt(bytes.size(), std::min<std::size_t>(limit - bytes.size(), 65536), chunk))
-            return false;
-        if (chunk.empty())
-            break;
-        bytes += chunk;
-    }
-    return true;
-}
-
 std::string FileHandle::pathOfOpenFile() const {
 #ifdef __linux__
     return "/proc/self/fd/" + std::to_string(handle_);

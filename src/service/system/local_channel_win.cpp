@@ -323,6 +323,12 @@ bool LocalChannel::receive(std::string& text, std::size_t limit) const {
     return true;
 }
 
+// Every channel held was checked when it was made: connectTo keeps no server of another user,
+// accept no client of another user, and a listener is this process's own.
+bool LocalChannel::peerIsThisUser() const {
+    return isValid();
+}
+
 void LocalChannel::lendForegroundToPeer() const {
     ULONG server = 0;
     if (isValid() && ::GetNamedPipeServerProcessId(native_->pipe, &server))

@@ -1,6 +1,8 @@
 #pragma once
 
 // Windows only, inside the seam: who the user is, and access lists that admit the user alone.
+#include "service/system/file_access.h"
+
 #include <memory>
 #include <string>
 
@@ -13,6 +15,11 @@ const std::string& currentUserSid();
 bool isSystemSid(const void* sid);
 // Whether the process `processId` runs as this process's user.
 bool processOfCurrentUser(unsigned long processId);
+
+// What the open file or folder `file` (a HANDLE opened with READ_CONTROL) is, whose, and who
+// else may write it; a link there, opened as itself, is FileAccess::Kind::Other when
+// `linkIsOther`.
+FileAccess accessOfHandle(void* file, bool linkIsOther);
 
 // A security descriptor whose access list, protected from inheritance, grants everything to
 // the user, the system and the administrators and nothing to anyone else; for what it is
