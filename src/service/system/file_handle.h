@@ -62,6 +62,11 @@ public:
     // is now and whatever lies beside it (/proc/self/fd/<n> on Linux); valid while it is held.
     std::string pathOfOpenFile() const;
 
+    // The names of `folder`'s path from its character `start` on, each folder down to it, in
+    // `names`; false for a name that would not lead down ("." or ".."). For the halves.
+    static bool namesBelow(const std::string& folder, std::size_t start,
+                           std::vector<std::string>& names);
+
 private:
     FileHandle openEntry(const std::string& name, bool folder) const;
 #ifdef _WIN32

@@ -23,22 +23,6 @@ int descriptorOf(std::intptr_t handle) {
     return static_cast<int>(handle);
 }
 
-// The names of the folders from the root down to `folder`, an absolute path; false for a
-// name that would not lead down ("." or "..").
-bool namesDownTo(const std::string& folder, std::vector<std::string>& names) {
-    std::size_t start = 1;
-    while (start < folder.size()) {
-        const std::size_t end = std::min(folder.find('/', start), folder.size());
-        std::string name = folder.substr(start, end - start);
-        if (name == "." || name == "..")
-            return false;
-        if (!name.empty())
-            names.push_back(std::move(name));
-        start = end + 1;
-    }
-    return true;
-}
-
 } // namespace
 
 FileHandle FileHandle::rootOf(const std::string& path, std::vector<std::string>& names) {
@@ -46,7 +30,7 @@ FileHandle FileHandle::rootOf(const std::string& path, std::vector<std::string>&
     FileHandle root;
     const std::size_t last = path.rfind('/');
     if (path.empty() || path.front() != '/' || last + 1 == path.size() ||
-        !namesDownTo(resolvedPath(last == 0 ? "/" : path.substr(0, last)), names)) {
+        !namesBelow(resolvedPath(last == 0 ? "/" : path.substr(0, last)), 1, names)) {
         names.clear();
         root.failure_ = Failure::Other;
         root.error_ = "not the absolute path of an entry";
@@ -61,20 +45,6 @@ FileHandle FileHandle::rootOf(const std::string& path, std::vector<std::string>&
     }
     root.handle_ = fd;
     return root;
-}
-
-FileHandle::FileHandle(FileHandle&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), failure_(other.failure_),
-      error_(std::move(other.error_)) {}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, -1);
-        failure_ = other.failure_;
-        error_ = std::move(other.error_);
-    }
-    return *this;
 }
 
 void FileHandle::close() {

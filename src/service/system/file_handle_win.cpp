@@ -47,23 +47,13 @@ std::string withSlashes(std::wstring_view path) {
     return text;
 }
 
-// The names from the drive's root down to `folder` ("C:/a/b"); false for a path of another
-// form, or a name that would not lead down.
+// The drive's root of `folder` ("C:/a/b"), and the names from it down to `folder`; false for
+// a path of another form, or a name that would not lead down.
 bool namesDownTo(const std::string& folder, std::string& root, std::vector<std::string>& names) {
     if (folder.size() < 2 || folder[1] != ':')
         return false;
     root = folder.substr(0, 2) + "/";
-    std::size_t start = 3;
-    while (start < folder.size()) {
-        const std::size_t end = std::min(folder.find('/', start), folder.size());
-        std::string name = folder.substr(start, end - start);
-        if (name == "." || name == "..")
-            return false;
-        if (!name.empty())
-            names.push_back(std::move(name));
-        start = end + 1;
-    }
-    return true;
+    return FileHandle::namesBelow(folder, 3, names);
 }
 
 } // namespace
@@ -96,20 +86,6 @@ FileHandle FileHandle::rootOf(const std::string& path, std::vector<std::string>&
     }
     root.handle_ = reinterpret_cast<std::intptr_t>(held);
     return root;
-}
-
-FileHandle::FileHandle(FileHandle&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), failure_(other.failure_),
-      error_(std::move(other.error_)) {}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, -1);
-        failure_ = other.failure_;
-        error_ = std::move(other.error_);
-    }
-    return *this;
 }
 
 void FileHandle::close() {

@@ -10,18 +10,6 @@
 
 namespace kestal::sys {
 
-FileLock::FileLock(FileLock&& other) noexcept
-    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, -1)) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        path_ = std::move(other.path_);
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-}
-
 // Not inherited by what the program starts (a web browser for an update), which would
 // otherwise hold the lock after the program has ended.
 FileLock::State FileLock::acquire(Clock::time_point deadline, std::chrono::milliseconds pause,

@@ -14,18 +14,6 @@ HANDLE handleOf(std::intptr_t value) {
 
 } // namespace
 
-FileLock::FileLock(FileLock&& other) noexcept
-    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, -1)) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        path_ = std::move(other.path_);
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-}
-
 // The handle is not inherited by what the program starts (a web browser for an update), and
 // a link in the lock file's place is opened as itself, not followed.
 FileLock::State FileLock::acquire(Clock::time_point deadline, std::chrono::milliseconds pause,
