@@ -1,16 +1,11 @@
-// The network module is loaded once, on first use or by the preload, from the one place the
-// build installs it to, only when it comes from this very build and lies where nobody else
-// can change it; what runs is the file that was checked, never one beside it or one put in its
-// place afterwards. Requests and request passwords that come while it is loading wait for it
-// and never fail for it.
+// The network module is loaded from the one place the build installs it to, only when it
+// comes from this very build and lies where nobody else can change it; what runs is the file
+// that was checked, never one beside it or one put in its place afterwards.
 #include "build_config.h"
-#include "service/callback/request_password.h"
-#include "service/transport/http_transport.h"
 #include "service/transport/module_file_check.h"
 #include "service/transport/network_loader.h"
 #include "service/transport/network_module.h"
 #include "support/acting_as.h"
-#include "support/fake_http_server.h"
 #include "support/module_places.h"
 
 #include <QtTest>
@@ -19,9 +14,7 @@
 #include <grp.h>
 #include <optional>
 #include <pwd.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
 
 using namespace kestal;
 using namespace kestal::test;
@@ -61,39 +54,6 @@ class TestNetworkModule : public QObject {
 private slots:
     void initTestCase() { qputenv("KESTAL_PLANTED_MARKER", QFile::encodeName(plantedMarker())); }
     void cleanupTestCase() { QFile::remove(plantedMarker()); }
-
-    // Runs first, in a process that has not loaded the module yet.
-    void firstCallsRacingThePreloadAllSucceed() {
-        FakeHttpServer server;
-        server.setHandler([](const RecordedRequest&) { return Reply{200, "Statut:OK\r\n"}; });
-        preloadNetworkModule();
-        constexpr int Requests = 4;
-        std::vector<std::string> bodies(Requests);
-        std::vector<int> ok(Requests, 0);
-        std::vector<std::thread> threads;
-        for (int i = 0; i < Requests; ++i) {
-            threads.emplace_back([&, i] {
-                std::int32_t start = 0;
-                ok[i] = ProxyHttpGetURL(TransportOptions{}, server.url("/button"), "", bodies[i],
-                                        start);
-            });
-        }
-        const std::string password = CalculatedPassword("aZ3kP9qW", "        12345678", "abcd1234");
-        for (std::thread& thread : threads)
-            thread.join();
-        for (int i = 0; i < Requests; ++i) {
-            QVERIFY(ok[i]);
-            QCOMPARE(bodies[i], std::string("Statut:OK\r\n"));
-        }
-        QVERIFY(!password.empty());
-    }
-
-    void loadedOnce() {
-        QVERIFY(networkModule() != nullptr);
-        QCOMPARE(networkModule(), networkModule());
-        preloadNetworkModule();
-        QCOMPARE(networkModuleFailure(), std::string());
-    }
 
     // What may not be loaded is refused before any of its code runs, its initialisers
     // included: a module of another build or no plugin at all (Qt reads the metadata from

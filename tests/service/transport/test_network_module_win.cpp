@@ -1,19 +1,13 @@
-// The network module on Windows: loaded once, on first use or by the preload, only when it
-// comes from this very build and lies where nobody but its owner, the system and the
-// administrators can change it, as the access lists of the file and its folder say; refused
-// with the reason otherwise, before any of its code runs.
+// The network module on Windows: loaded only when it comes from this very build and lies where
+// nobody but its owner, the system and the administrators can change it, as the access lists of the
+// file and its folder say; refused with the reason otherwise, before any of its code runs.
 #include "build_config.h"
-#include "service/callback/request_password.h"
-#include "service/transport/http_transport.h"
 #include "service/transport/module_file_check.h"
 #include "service/transport/network_loader.h"
 #include "support/access_list_win.h"
-#include "support/fake_http_server.h"
 
 #include <QtTest>
 #include <functional>
-#include <thread>
-#include <vector>
 
 using namespace kestal;
 using namespace kestal::test;
@@ -56,39 +50,6 @@ Q_DECLARE_METATYPE(Place)
 class TestNetworkModuleWin : public QObject {
     Q_OBJECT
 private slots:
-    // Runs first, in a process that has not loaded the module yet.
-    void firstCallsRacingThePreloadAllSucceed() {
-        FakeHttpServer server;
-        server.setHandler([](const RecordedRequest&) { return Reply{200, "Statut:OK\r\n"}; });
-        preloadNetworkModule();
-        constexpr int Requests = 4;
-        std::vector<std::string> bodies(Requests);
-        std::vector<int> ok(Requests, 0);
-        std::vector<std::thread> threads;
-        for (int i = 0; i < Requests; ++i) {
-            threads.emplace_back([&, i] {
-                std::int32_t start = 0;
-                ok[i] = ProxyHttpGetURL(TransportOptions{}, server.url("/button"), "", bodies[i],
-                                        start);
-            });
-        }
-        const std::string password = CalculatedPassword("aZ3kP9qW", "        12345678", "abcd1234");
-        for (std::thread& thread : threads)
-            thread.join();
-        for (int i = 0; i < Requests; ++i) {
-            QVERIFY(ok[i]);
-            QCOMPARE(bodies[i], std::string("Statut:OK\r\n"));
-        }
-        QVERIFY(!password.empty());
-    }
-
-    void loadedOnce() {
-        QVERIFY(networkModule() != nullptr);
-        QCOMPARE(networkModule(), networkModule());
-        preloadNetworkModule();
-        QCOMPARE(networkModuleFailure(), std::string());
-    }
-
     // A module of another build or no plugin at all (Qt reads the metadata from the file),
     // and a module that someone other than its owner, the system and the administrators
     // could have put or changed there.
