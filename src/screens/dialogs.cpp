@@ -1,6 +1,7 @@
 // The window's dialogs: the error box of an input check, and a question with French button
 // captions titled with the window's caption.
 #include "screens/dialog_icon.h"
+#include "screens/dialog_state.h"
 #include "screens/dialog_title.h"
 #include "screens/login_texts.h"
 #include "window/form1.h"
@@ -28,6 +29,7 @@ void TForm1::showErrorBox(const QString& text) {
     QMessageBox box(QMessageBox::Critical, texts::ErrorBoxTitle, text, QMessageBox::Ok, this);
     drawIconSharp(box);
     keepTitleWhole(box);
+    keepNormalState(box);
     box.exec();
 }
 
@@ -52,6 +54,7 @@ int TForm1::MyMessageDialog(const QString& Msg, QMessageBox::Icon DlgType,
         dialog.setEscapeButton(QMessageBox::No);
     drawIconSharp(dialog);
     keepTitleWhole(dialog);
+    keepNormalState(dialog);
     dialog.exec();
     for (const auto& [button, result] : made)
         if (dialog.clickedButton() == button)

@@ -1,6 +1,7 @@
 // Asks the version service for the current desktop version and offers its download.
 #include "controls/user_input_hold.h"
 #include "screens/dialog_icon.h"
+#include "screens/dialog_state.h"
 #include "screens/dialog_title.h"
 #include "service/log_categories.h"
 #include "service/settings/endpoints.h"
@@ -90,6 +91,7 @@ void TForm1::offerUpdate(const std::string& answer) {
     QMessageBox notice(QMessageBox::Information, NoticeTitle, NoticeText, QMessageBox::Ok, this);
     drawIconSharp(notice);
     keepTitleWhole(notice);
+    keepNormalState(notice);
     notice.exec();
     QDesktopServices::openUrl(QUrl(QString::fromStdString(decision.downloadUrl), QUrl::StrictMode));
     close();

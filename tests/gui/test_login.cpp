@@ -532,6 +532,37 @@ private slots:
         QCOMPARE(seenButtons, buttons);
     }
 
+    // Where Qt draws the title bar itself (Wayland without the compositor's bars) it has a
+    // maximise button whatever the flags, and its press asks for the maximised state: the
+    // dialog is put back at once, at its own size.
+    void dialogKeepsItsNormalState() {
+        TempConfigDir dir;
+        TForm1 form;
+        Qt::WindowStates statesAfterMaximise;
+        QSize sizeBefore;
+        QSize sizeAfter;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible())
+                return;
+            poll.stop();
+            sizeBefore = dialog->size();
+            dialog->windowHandle()->setWindowStates(Qt::WindowMaximized);
+            QTest::qWait(100);
+            statesAfterMaximise = dialog->windowState();
+            sizeAfter = dialog->size();
+            dialog->reject();
+        });
+        poll.start();
+        form.MyMessageDialog("Question ?", QMessageBox::Information,
+                             {QMessageBox::Yes, QMessageBox::No}, {"Oui", "Non"});
+        QVERIFY(sizeBefore.isValid());
+        QCOMPARE(statesAfterMaximise, Qt::WindowStates(Qt::WindowNoState));
+        QCOMPARE(sizeAfter, sizeBefore);
+    }
+
     void loaderFrames() {
         TempConfigDir dir;
         TForm1 form;
