@@ -250,22 +250,34 @@ private slots:
 
         // Escape goes back to the group of the level above.
         QVERIFY(pressKey(session, QStringLiteral("Escape")));
-        QVERIFY2(
-            waitFor([&] { return tree()->find("push button", "Revenir à l'accueil"); }, ChangeMs),
-            qPrintable(tree()->named("push button").join(", ")));
-        QVERIFY(tree()->find("push button", "Suivre ma commande"));
+        // The screen changes while the tree is read: each check is made on one reading that
+        // shows the whole new screen.
+        std::unique_ptr<Tree> reading;
+        QVERIFY2(waitFor(
+                     [&] {
+                         reading = tree();
+                         return reading->find("push button", "Revenir à l'accueil") &&
+                                reading->find("push button", "Suivre ma commande");
+                     },
+                     ChangeMs),
+                 qPrintable(reading->named("push button").join(", ")));
 
         // A topic, the call-back asked for: the service's message and the last screen.
-        QVERIFY(press(tree()->find("push button", "Suivre ma commande")));
+        QVERIFY(press(reading->find("push button", "Suivre ma commande")));
         QVERIFY(waitFor([&] { return tree()->find("push button", "Rappelez-moi !"); }, ChangeMs));
         QVERIFY(press(tree()->find("push button", "Rappelez-moi !")));
-        QVERIFY2(waitFor([&] { return tree()->find("push button", "Quitter"); }, AppearMs),
-                 qPrintable(tree()->named("push button").join(", ")));
-        const QStringList buttons = tree()->named("push button");
+        QVERIFY2(waitFor(
+                     [&] {
+                         reading = tree();
+                         return reading->find("push button", "Quitter") &&
+                                reading->named("label").contains("Demande enregistrée");
+                     },
+                     AppearMs),
+                 qPrintable(reading->named("push button").join(", ") + " / " +
+                            reading->named("label").join(" | ").replace('\n', "\\n")));
+        const QStringList buttons = reading->named("push button");
         QCOMPARE(buttons.count("Quitter"), 1);
         QCOMPARE(buttons.count("Fermer la fenêtre"), 1);
-        QVERIFY2(tree()->named("label").contains("Demande enregistrée"),
-                 qPrintable(tree()->named("label").join(" | ").replace('\n', "\\n")));
 
         atspi_event_listener_deregister(listener, "object:property-change:accessible-name",
                                         nullptr);

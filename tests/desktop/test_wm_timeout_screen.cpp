@@ -122,8 +122,16 @@ private slots:
         const xcb_window_t window = waitForClientWindow(spy, program);
         QVERIFY2(window != XCB_NONE,
                  qPrintable(QString::fromLocal8Bit(program.readAllStandardError())));
-        QVERIFY(version.waitForRequests(1, std::chrono::seconds(20)));
-        QVERIFY(callback.waitForRequests(1, std::chrono::milliseconds(VersionCheckMs + 10000)));
+        // What the program said, and whether it still runs, when a request does not come.
+        const auto programState = [&program] {
+            return QStringLiteral("program %1, exit code %2; its standard error: %3")
+                .arg(program.state() == QProcess::Running ? "running" : "ended")
+                .arg(program.exitCode())
+                .arg(QString::fromLocal8Bit(program.readAllStandardError()));
+        };
+        QVERIFY2(version.waitForRequests(1, std::chrono::seconds(20)), qPrintable(programState()));
+        QVERIFY2(callback.waitForRequests(1, std::chrono::milliseconds(VersionCheckMs + 10000)),
+                 qPrintable(programState()));
         QTest::qWait(WorkerTimeOutMs + SettleMs);
         QCOMPARE(program.state(), QProcess::Running);
 
