@@ -26,10 +26,9 @@ namespace {
 std::string topicList(const FakeServices& services, int entries, bool iconEach) {
     std::vector<std::string> lines;
     for (int n = 1; n <= entries; ++n)
-        lines.push_back(
-            topicLine("C" + std::to_string(n),
-                      services.callbackUrl("/icons/i" + std::to_string(iconEach ? n : 0)),
-                      "Un sujet assez long pour une ligne du menu", 0));
+        lines.push_back(topicLine(numbered("C", n),
+                                  services.callbackUrl(numbered("/icons/i", iconEach ? n : 0)),
+                                  "Un sujet assez long pour une ligne du menu", 0));
     return eligibleAnswer(lines, "0612345678");
 }
 

@@ -58,8 +58,7 @@ Reply trickleOfBlanks() {
 std::string topicsWithIcon(const FakeServices& services, int entries = 1) {
     std::vector<std::string> lines;
     for (int n = 1; n <= entries; ++n)
-        lines.push_back(
-            topicLine("C" + std::to_string(n), services.callbackUrl("/icons/i"), "Sujet", 0));
+        lines.push_back(topicLine(numbered("C", n), services.callbackUrl("/icons/i"), "Sujet", 0));
     return eligibleAnswer(lines, "0612345678");
 }
 

@@ -22,4 +22,8 @@ std::string eligibleAnswer(const std::vector<std::string>& entries, std::string_
     return answer;
 }
 
+std::string numbered(std::string_view prefix, int n) {
+    return std::string(prefix).append(std::to_string(n));
+}
+
 } // namespace kestal::test

@@ -12,6 +12,11 @@ std::string topicLine(std::string_view code, std::string_view iconStem, std::str
                       int level);
 std::string groupLine(std::string_view iconStem, std::string_view title, int level);
 
+// `prefix` followed by `n`, for the codes, titles and icon addresses of numbered topics.
+// Appended rather than written "C" + std::to_string(n): GCC 12 at -O3 warns of an overlapping
+// copy inside libstdc++'s operator+ there (-Wrestrict, a false positive).
+std::string numbered(std::string_view prefix, int n);
+
 // The call-back service's answer that the customer may be called back at `numTel` (no NumTel
 // line when empty) about the topic list `entries`, numbered Comp1, Comp2... in their order;
 // every line ends with `lineEnd`.

@@ -644,9 +644,8 @@ void TestCallThread::iconsCachedOnlyWhenPng() {
 std::string topicsWithIcons(const WorkerServices& services, int count) {
     std::vector<std::string> lines;
     for (int n = 1; n <= count; ++n)
-        lines.push_back(topicLine("C" + std::to_string(n),
-                                  services.callbackUrl("/icons/i" + std::to_string(n)),
-                                  "T" + std::to_string(n), 0));
+        lines.push_back(topicLine(numbered("C", n), services.callbackUrl(numbered("/icons/i", n)),
+                                  numbered("T", n), 0));
     return eligibleAnswer(lines, "0123456789", "\n");
 }
 
