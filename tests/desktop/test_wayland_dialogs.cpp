@@ -4,11 +4,20 @@
 // Wayland library writes out (WAYLAND_DEBUG), say that the question is a toplevel of the
 // main window's (xdg_toplevel.set_parent), so that a compositor that places dialogs on their
 // window can, of one fixed size (its least and greatest sizes the same), wide enough for its
-// whole title in the title bar that Qt draws itself where the compositor draws none.
+// whole title in the title bar that Qt draws itself where the compositor draws none. And a
+// question minimised by that title bar's button, which Wayland cannot show again, shown again
+// by the program on a new toplevel, its answer still awaited.
+#include "screens/dialog_state.h"
 #include "support/display_server.h"
 #include "support/fake_http_server.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
 
 using namespace kestal::test;
 
@@ -64,6 +73,47 @@ std::vector<Toplevel> toplevelsOf(const QString& log) {
                 QSize(numbers[0].toInt(), numbers[1].toInt());
     }
     return toplevels;
+}
+
+// Set in the environment of this program started again as the Wayland client of a test.
+constexpr char MinimisedQuestion[] = "KESTAL_TEST_MINIMISED_QUESTION";
+constexpr int QuestionShownMs = 10000;
+constexpr int PutRightMs = 1000;
+
+// The client's side: a window and its question, the question minimised as the title bar's
+// button does once it is shown; a moment later, what became of it, then "Non" pressed and
+// what the question answered.
+int askAndMinimise(int argc, char** argv) {
+    QApplication application(argc, argv);
+    // The window the question belongs to, as the program's.
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.resize(400, 300);
+    window.show();
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Application Kestal Orvane"),
+                         QStringLiteral("Une nouvelle version est disponible !"),
+                         QMessageBox::Yes | QMessageBox::No, &window);
+    keepNormalState(question);
+    QTimer::singleShot(0, &question, [&question] {
+        if (!QTest::qWaitFor(
+                [&] {
+                    return question.windowHandle() != nullptr &&
+                           question.windowHandle()->isExposed();
+                },
+                QuestionShownMs)) {
+            std::printf("never shown\n");
+            question.reject();
+            return;
+        }
+        question.windowHandle()->setWindowStates(Qt::WindowMinimized);
+        QTest::qWait(PutRightMs);
+        std::printf("states %d shown %d\n", int(question.windowHandle()->windowStates()),
+                    int(question.isVisible()));
+        question.button(QMessageBox::No)->click();
+    });
+    const int answer = question.exec();
+    std::printf("answered %s\n", answer == QMessageBox::No ? "Non" : "something else");
+    std::fflush(stdout);
+    return 0;
 }
 
 } // namespace
@@ -129,7 +179,42 @@ private slots:
         QCOMPARE(question.minimum, question.maximum);
         QVERIFY(question.maximum.width() >= WholeTitleWidth);
     }
+
+    void minimisedQuestionShownAgain() {
+        ProgramUser user;
+        QVERIFY(user.isValid());
+        DisplayServer server(WindowSystem::Wayland, user);
+        QVERIFY2(server.installed(), "weston is not installed (scripts/deps installs it)");
+        QVERIFY2(server.start(), qPrintable(server.errors()));
+        QProcessEnvironment environment = user.environment(server.clientEnvironment());
+        environment.insert("WAYLAND_DEBUG", "client");
+        environment.insert(MinimisedQuestion, "1");
+        QProcess client;
+        client.setProcessEnvironment(environment);
+        client.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(client.waitForFinished(QuestionShownMs + PutRightMs + 10000));
+        const QString said = QString::fromLocal8Bit(client.readAllStandardOutput());
+        const QString log = QString::fromLocal8Bit(client.readAllStandardError());
+        qInfo().noquote() << said.trimmed().replace('\n', " | ");
+        const std::vector<Toplevel> toplevels = toplevelsOf(log);
+        QVERIFY(!toplevels.empty());
+        QStringList questionParents;
+        for (const Toplevel& toplevel : toplevels)
+            if (toplevel.title == QStringLiteral("Application Kestal Orvane"))
+                questionParents << toplevel.parent;
+        QVERIFY2(said.contains(QStringLiteral("states 0 shown 1")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("answered Non")), qPrintable(said));
+        // Shown again: a toplevel of the window's made anew for the question, as the
+        // compositor never shows the minimised one again.
+        QCOMPARE(questionParents, QStringList(2, toplevels.front().id));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestWaylandDialogs)
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet(MinimisedQuestion))
+        return askAndMinimise(argc, argv);
+    QCoreApplication application(argc, argv);
+    TestWaylandDialogs test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_wayland_dialogs.moc"
