@@ -5,10 +5,14 @@
 #include "support/log_capture.h"
 #include "support/loopback_socket.h"
 #include "support/test_authority.h"
+#ifdef _WIN32
+#include "support/system_trust_win.h"
+#endif
 
 #include <QtTest>
 #include <atomic>
 #include <limits>
+#include <optional>
 #include <thread>
 
 using namespace kestal;
@@ -471,12 +475,24 @@ void TestHttpTransport::certificateFailures_data() {
     QTest::addColumn<std::string>("certificateHost");
     QTest::addColumn<bool>("useCaFile");
     QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("trustedBySystem");
     QTest::newRow("trusted authority, right host")
-        << true << std::string("localhost") << true << true;
-    QTest::newRow("unknown authority") << false << std::string("localhost") << true << false;
-    QTest::newRow("system authorities only") << true << std::string("localhost") << false << false;
+        << true << std::string("localhost") << true << true << false;
+    QTest::newRow("unknown authority")
+        << false << std::string("localhost") << true << false << false;
+    QTest::newRow("system authorities only")
+        << true << std::string("localhost") << false << false << false;
     QTest::newRow("certificate for another host")
-        << true << std::string("example.test") << true << false;
+        << true << std::string("example.test") << true << false << false;
+#ifdef _WIN32
+    // Without a CA file the Windows store decides, and a CA file replaces it.
+    QTest::newRow("authority in the Windows store")
+        << true << std::string("localhost") << false << true << true;
+    QTest::newRow("Windows store, another authority's CA file")
+        << false << std::string("localhost") << true << false << true;
+    QTest::newRow("Windows store, certificate for another host")
+        << true << std::string("example.test") << false << false << true;
+#endif
 }
 
 void TestHttpTransport::certificateFailures() {
@@ -484,9 +500,22 @@ void TestHttpTransport::certificateFailures() {
     QFETCH(std::string, certificateHost);
     QFETCH(bool, useCaFile);
     QFETCH(bool, ok);
+    QFETCH(bool, trustedBySystem);
     TestAuthority trusted;
     TestAuthority other;
     const TestAuthority& issuer = sameAuthority ? trusted : other;
+#ifdef _WIN32
+    std::optional<SystemTrust> systemTrust;
+    if (trustedBySystem) {
+        systemTrust.emplace(issuer.authority().certPem);
+        QVERIFY(systemTrust->isTrusted());
+        if (!systemTrust->isSeenBySystem())
+            QSKIP("the authority added to the user's Root store is not found when the store "
+                  "is opened again (so under Wine 8): the Windows store cannot be tried here");
+    }
+#else
+    Q_UNUSED(trustedBySystem)
+#endif
     FakeHttpServer server(issuer.serverCert({certificateHost}, {}));
     server.setHandler([](const RecordedRequest&) { return Reply{200, "secret"}; });
     TransportOptions options;
