@@ -11,7 +11,9 @@ namespace {
 
 constexpr Qt::WindowStates Enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
 
-bool titleBarDrawnByQt() {
+// Wayland has no request that shows a minimised window again: the program cannot bring its
+// dialog back, and a compositor without a task bar (mutter alone) offers no way either.
+bool noWayBackFromMinimised() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
@@ -29,8 +31,8 @@ protected:
                     [this](Qt::WindowState state) {
                         // The compositor may report another state before the change is put
                         // right: a minimising is remembered as it is asked for.
-                        minimised_ =
-                            minimised_ || (state == Qt::WindowMinimized && titleBarDrawnByQt());
+                        minimised_ = minimised_ ||
+                                     (state == Qt::WindowMinimized && noWayBackFromMinimised());
                         QTimer::singleShot(0, this, [this] { putRight(); });
                     });
         }
@@ -59,7 +61,7 @@ private:
 
     QWidget& dialog_;
     bool following_ = false;
-    // Minimised where the window system gives no way back (see titleBarDrawnByQt).
+    // Minimised where the window system gives no way back (see noWayBackFromMinimised).
     bool minimised_ = false;
 };
 
