@@ -7,6 +7,7 @@
 #include "desktop/single_instance.h"
 #include "service/settings/config_dir.h"
 #include "service/system/local_channel.h"
+#include "support/program_user.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int StartTimeMs = 60000;
+constexpr int StartTimeMs = ProgramUser::StartTimeMs;
 
 // A user of its own for the real program: the settings folder (which holds the lock, and
 // names the pipe) in a temporary local application data, so that neither the user running
@@ -48,23 +49,8 @@ public:
         program.start(KESTAL_EXE, arguments);
     }
 
-    // The window is up and listening for later starts: a connection is accepted (and
-    // dropped at once, which the program ignores).
-    bool waitUntilListening() const {
-        const std::string name = socketPath().toUtf8().toStdString();
-        return QTest::qWaitFor(
-            [&name] { return kestal::sys::LocalChannel::connectTo(name).isValid(); }, StartTimeMs);
-    }
-
-    static void stop(QProcess& program) {
-        if (program.state() == QProcess::NotRunning)
-            return;
-        program.terminate();
-        if (!program.waitForFinished(10000)) {
-            program.kill();
-            program.waitForFinished();
-        }
-    }
+    // The window is up and listening for later starts.
+    bool waitUntilListening() const { return ProgramUser::waitUntilListening(socketPath()); }
 
 private:
     QTemporaryDir base_;
@@ -222,7 +208,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(foregroundProcess(), DWORD(first.processId()), 10000);
 
         QCOMPARE(first.state(), QProcess::Running);
-        ProgramUserWin::stop(first);
+        ProgramUser::stop(first);
         QCOMPARE(ownErrors(first), QByteArray());
     }
 
@@ -249,7 +235,7 @@ private slots:
         QVERIFY(third.waitForFinished(StartTimeMs));
         QCOMPARE(third.exitCode(), 0);
         QCOMPARE(running.state(), QProcess::Running);
-        ProgramUserWin::stop(running);
+        ProgramUser::stop(running);
         QCOMPARE(ended.readAllStandardError(), QByteArray());
         QCOMPARE(running.readAllStandardError(), QByteArray());
     }
@@ -296,7 +282,7 @@ private slots:
         QCOMPARE(second.exitCode(), 1);
         QVERIFY2(second.readAllStandardError().contains("does not answer"), "no message");
         QCOMPARE(first.state(), QProcess::Running);
-        ProgramUserWin::stop(first);
+        ProgramUser::stop(first);
         ::CloseHandle(squatter);
     }
 
@@ -332,7 +318,7 @@ private slots:
         QCOMPARE(user.settingsEntries(), before);
         if (copyRunning) {
             QCOMPARE(running.state(), QProcess::Running);
-            ProgramUserWin::stop(running);
+            ProgramUser::stop(running);
         }
     }
 };

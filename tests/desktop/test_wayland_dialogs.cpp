@@ -138,12 +138,7 @@ private slots:
             silent.kind = Reply::Kind::Silent;
             return silent;
         });
-        const QString settings = QFileInfo(user.settingsSocketPath()).path();
-        QVERIFY(QDir().mkpath(settings));
-        QFile config(settings + QStringLiteral("/config"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("[Config]\nID=1234\nName=M. Exemple\n");
-        config.close();
+        QVERIFY(user.rememberCustomer());
 
         QProcessEnvironment environment = server.clientEnvironment();
         environment.insert("WAYLAND_DEBUG", "client");

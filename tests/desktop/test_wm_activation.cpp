@@ -63,9 +63,9 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return spy.activeWindow() == otherWindow; }, ActivationMs),
                  "the other program did not become the active window");
 
-        // The customer types there, which a program following the window manager
-        // specification reports: the window manager then knows of input newer than any
-        // event the running window has seen. Then they start the program from a launcher.
+        // The customer types there, which that program reports in _NET_WM_USER_TIME, as
+        // desktop programs do: the window manager then knows of input newer than any event
+        // the running window has seen. Then they start the program from a launcher.
         QTest::qWait(500);
         spy.setUserTime(otherWindow, spy.serverTime());
         QTest::qWait(500);

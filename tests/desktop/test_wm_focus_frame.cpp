@@ -124,12 +124,7 @@ private slots:
         services.icon = [](const RecordedRequest&) { return Reply(404, ""); };
         ProgramUser user;
         QVERIFY(user.isValid());
-        const QString settings = QFileInfo(user.settingsSocketPath()).path();
-        QVERIFY(QDir().mkpath(settings));
-        QFile config(settings + QStringLiteral("/config"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("[Config]\nID=1234\nName=M. Exemple\n");
-        config.close();
+        QVERIFY(user.rememberCustomer());
 
         QProcess program;
         const StoppedAtEnd programStopped{program};

@@ -204,12 +204,7 @@ private slots:
         });
         ProgramUser user;
         QVERIFY(user.isValid());
-        const QString settings = QFileInfo(user.settingsSocketPath()).path();
-        QVERIFY(QDir().mkpath(settings));
-        QFile config(settings + QStringLiteral("/config"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("[Config]\nID=1234\nName=M. Exemple\n");
-        config.close();
+        QVERIFY(user.rememberCustomer());
         QProcessEnvironment environment = desktop;
         // No screen reader runs to switch the bridge on: the test is the screen reader.
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));

@@ -101,12 +101,7 @@ private slots:
         callback.setHandler(silence);
         ProgramUser user;
         QVERIFY(user.isValid());
-        const QString settings = QFileInfo(user.settingsSocketPath()).path();
-        QVERIFY(QDir().mkpath(settings));
-        QFile config(settings + QStringLiteral("/config"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("[Config]\nID=1234\nName=M. Exemple\n");
-        config.close();
+        QVERIFY(user.rememberCustomer());
 
         QProcessEnvironment environment = session.clientEnvironment();
         // Never reached by a remembered customer; only its address is checked at the start.

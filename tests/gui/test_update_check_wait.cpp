@@ -34,16 +34,30 @@ protected:
     }
 };
 
-// A version service that answers only once released.
-void answerVersionWhenReleased(FakeServices& services, const std::atomic<bool>& released) {
-    services.intercept = [&released](const RecordedRequest& request) -> std::optional<Reply> {
-        if (stepOf(request) != "version")
-            return std::nullopt;
-        while (!released)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return Reply{200, "LastVersion:1.1\r\n"};
-    };
-}
+// A version service that answers only once released, at the latest when the latch goes (a
+// failed check must not leave the fake service holding the answer for ever). What the fake
+// server's thread reads is shared with it, so that it outlives the latch.
+class VersionLatch {
+public:
+    explicit VersionLatch(FakeServices& services) {
+        services.intercept =
+            [released = released_](const RecordedRequest& request) -> std::optional<Reply> {
+            if (stepOf(request) != "version")
+                return std::nullopt;
+            while (!*released)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return Reply{200, "LastVersion:1.1\r\n"};
+        };
+    }
+    ~VersionLatch() { release(); }
+    VersionLatch(const VersionLatch&) = delete;
+    VersionLatch& operator=(const VersionLatch&) = delete;
+
+    void release() { *released_ = true; }
+
+private:
+    std::shared_ptr<std::atomic<bool>> released_ = std::make_shared<std::atomic<bool>>(false);
+};
 
 // The network module as loaded, and a stand-in that holds every version request until it is
 // given up, as a stalled disk or network stack would.
@@ -74,8 +88,7 @@ private slots:
 
     void windowAnswersWhileTheCheckWaits() {
         FakeServices services;
-        std::atomic<bool> released{false};
-        answerVersionWhenReleased(services, released);
+        VersionLatch version(services);
         QTemporaryDir runtime;
         const std::string folder = QFile::encodeName(runtime.path()).toStdString() + "/";
         SingleInstance first(folder);
@@ -111,7 +124,7 @@ private slots:
         QVERIFY(!form.FadeOutTimer->isActive());
         QCOMPARE(services.steps(), QStringList{"version"});
 
-        released = true;
+        version.release();
         QVERIFY(waitForWorkers());
         QVERIFY(!form.updateCheckRunning());
         QVERIFY(!form.FadeOutTimer->isActive());
@@ -131,11 +144,7 @@ private slots:
     void closeCrossWorksWhileTheCheckWaits() {
         QFETCH(QString, how);
         FakeServices services;
-        std::atomic<bool> released{false};
-        answerVersionWhenReleased(services, released);
-        // A failed check must not leave the fake service holding the answer for ever.
-        const std::unique_ptr<std::atomic<bool>, void (*)(std::atomic<bool>*)> releaseAtEnd(
-            &released, [](std::atomic<bool>* r) { *r = true; });
+        VersionLatch version(services);
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -151,7 +160,7 @@ private slots:
         }
         QVERIFY(form.FadeOutTimer->isActive());
         QTRY_VERIFY(!form.isVisible());
-        released = true;
+        version.release();
         QVERIFY(waitForWorkers());
         QCOMPARE(services.steps(), QStringList{"version"});
     }
@@ -167,11 +176,7 @@ private slots:
     void dragOutlivesTheCheck() {
         QFETCH(int, button);
         FakeServices services;
-        std::atomic<bool> released{false};
-        answerVersionWhenReleased(services, released);
-        // A failed check must not leave the fake service holding the answer for ever.
-        const std::unique_ptr<std::atomic<bool>, void (*)(std::atomic<bool>*)> releaseAtEnd(
-            &released, [](std::atomic<bool>* r) { *r = true; });
+        VersionLatch version(services);
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -180,7 +185,7 @@ private slots:
         form.UpdateCheck();
         QTRY_VERIFY(services.steps().contains("version"));
         form.FormMovingTimerTimer();
-        released = true;
+        version.release();
         QTRY_VERIFY(!form.updateCheckRunning());
         form.FormMovingTimerTimer();
         QVERIFY(form.Dragging);
@@ -219,8 +224,7 @@ private slots:
     // step it asks for follows the check that runs.
     void checkAskedForWhileOneWaits() {
         FakeServices services;
-        std::atomic<bool> released{false};
-        answerVersionWhenReleased(services, released);
+        VersionLatch version(services);
         TForm1 form;
         form.show();
         submitLogin(form, "client@exemple.fr", "secret");
@@ -230,7 +234,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(services.steps(), QStringList{"version"});
         QCOMPARE(followed, 0);
-        released = true;
+        version.release();
         QVERIFY(waitForWorkers());
         QCOMPARE(followed, 1);
         QCOMPARE(int(services.steps().count("version")), 1);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "desktop/single_instance.h"
+#include "support/remembered_customer.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +26,14 @@ public:
         return config_.filePath("Application Kestal Orvane/") + SingleInstance::SocketName;
     }
     QString lockPath() const { return socketPath() + ".lock"; }
+    // The settings file of a customer who logged in before (RememberedCustomerConfig).
+    bool rememberCustomer() const {
+        const QString folder = QFileInfo(settingsSocketPath()).path();
+        QFile config(folder + QStringLiteral("/config"));
+        return QDir().mkpath(folder) && config.open(QIODevice::WriteOnly) &&
+               config.write(RememberedCustomerConfig) ==
+                   qint64(sizeof RememberedCustomerConfig - 1);
+    }
     QStringList runtimeEntries() const {
         return QDir(runtime_.path())
             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);

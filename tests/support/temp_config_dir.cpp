@@ -1,5 +1,7 @@
 #include "support/temp_config_dir.h"
 
+#include "support/remembered_customer.h"
+
 #include <QDir>
 #include <QFile>
 #include <stdexcept>
@@ -22,7 +24,7 @@ void TempConfigDir::writeConfig(const QString& iniText) const {
 }
 
 void TempConfigDir::rememberCustomer() const {
-    writeConfig(QStringLiteral("[Config]\nID=1234\nName=M. Exemple\n"));
+    writeConfig(QString::fromLatin1(RememberedCustomerConfig));
 }
 
 QString TempConfigDir::readConfig() const {

@@ -66,8 +66,8 @@ public:
     QImage grab(xcb_drawable_t drawable, const QRect& area) const;
     // The server's clock now, as a launcher takes it for a start it makes.
     xcb_timestamp_t serverTime();
-    // The time of the last input the window's program took, as a program that follows the
-    // window manager specification writes it at each key press (_NET_WM_USER_TIME).
+    // The time of the last input the window's program took, as desktop programs write it at
+    // each key press (_NET_WM_USER_TIME).
     void setUserTime(xcb_window_t window, xcb_timestamp_t time);
     // A startup-notification message to the root window, as a launcher sends one.
     void sendStartupMessage(const std::string& message);
